@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "algo/algo_buffer.h"
+#include "algo/algo_config.h"
+#include "utils/class_registry.h"
+#include "utils/str_params.h"
+
+namespace tarv {
+
+// One step of a software chain. The chain calls CreateHandle, offers it to the step before with Merge, and calls Init
+// if that declined. Then Process runs once a period, and the parameter and device calls may run beside it.
+//
+// A planar step has a port for each channel. An interleaved one has the echo reference in port 1 and the rest in 0.
+class Algo {
+public:
+    using Registry = ClassRegistry<Algo, int /*chainUid*/, const AlgoConfig&, int /*stream*/, const AlgoFormat&>;
+    using NewAlgoFunc = Registry::Factory;
+
+    static constexpr int TOO_LARGE = -1;
+
+    static Registry& GetClassMap();
+    static void RegisterClassFunc(const std::string& name, NewAlgoFunc func);
+
+    // Null for a class that is not registered.
+    static std::unique_ptr<Algo> Create(int chainUid, const AlgoConfig& config, int stream,
+                                        const AlgoFormat& streamFormat);
+
+    // A message to the loaded module `dst`; its answer, or -1.
+    static int Invoke(uint64_t src, uint64_t dst, void* data, int size);
+
+    Algo(int chainUid, const AlgoConfig& config, int stream, AlgoFormat streamFormat);
+    virtual ~Algo() = default;
+
+    // Both answer 0 on success.
+    virtual int CreateHandle() = 0;
+    virtual int Init(const std::string& scene, audio_devices_t inDevice, audio_devices_t outDevice) = 0;
+
+    virtual void DeInit() = 0;
+    virtual void Process(AlgoBuffer& in, AlgoBuffer& out) = 0;
+    virtual std::string GetParameters(const StrParams& /*params*/) { return {}; }
+    virtual void SetParameters(const StrParams& /*params*/) {}
+    virtual void RefDevices(audio_devices_t /*inDevice*/, audio_devices_t /*outDevice*/) {}
+
+    // True when this step has taken `sub` over.
+    virtual bool Merge(std::unique_ptr<Algo>& /*sub*/) { return false; }
+    virtual void SetSubModule() {}
+
+    const std::string& Name() const { return name; }
+    const std::string& Module() const { return module; }
+    bool IsPlayBack() const { return chain.PlayBack(); }
+    bool IsInterlaced() const { return config.Interlaced(); }
+
+    int GetInPortNum() const { return GetPortNum(true); }
+    int GetOutPortNum() const { return GetPortNum(false); }
+    int GetPortChannels(bool in, int port) const;
+
+    // A port that is configured with several rates takes the stream's format.
+    AlgoFormat GetPortFormat(bool in, int port) const;
+
+    // The bytes of one period: 0 for a port that is not there, TOO_LARGE for a format that a module cannot be given.
+    int GetInPortBufSize(int port) const { return GetPortBufferSize(true, port); }
+    int GetOutPortBufSize(int port) const { return GetPortBufferSize(false, port); }
+
+protected:
+    int GetPortNum(bool in) const;
+
+    const int stream;  // the io handle, for the log
+    const std::string name;
+    const std::string module;
+    const AlgoChainConfig& chain;
+    const AlgoConfig& config;
+
+private:
+    const ChannelMap& GetMap(bool in) const { return in ? config.GetInMap() : config.GetOutMap(); }
+    int GetPortBufferSize(bool in, int port) const;
+
+    const AlgoFormat streamFormat;
+};
+
+// For TARV_REGISTER_CLASS.
+struct AlgoRegister {
+    using Registry = Algo::Registry;
+    AlgoRegister(const std::string& name, Algo::NewAlgoFunc func);
+};
+
+}  // namespace tarv

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "algo/algo.h"
+#include "stream/stream_dump.h"
+#include "utils/rw_lock.h"
+
+namespace tarv {
+
+// The steps of one stream's software chain, with the two buffers between which they pass a period. A build that fails
+// leaves the chain empty, and an empty chain leaves the audio alone. One Process at a time; the rest on any thread.
+class AlgoChain {
+public:
+    struct Info {
+        int stream = -1;
+        int uid = NO_CHAIN;
+        std::string scene;
+        AlgoFormat format;  // the stream's
+        audio_devices_t inDevice = AUDIO_DEVICE_NONE;
+        audio_devices_t outDevice = AUDIO_DEVICE_NONE;
+    };
+
+    explicit AlgoChain(const Info& info);
+    AlgoChain(const AlgoChain&) = delete;
+    AlgoChain& operator=(const AlgoChain&) = delete;
+    ~AlgoChain();
+
+    // The result overwrites the start of the first raw buffer.
+    void Process(RawBufs raws, StreamDump& dump);
+
+    std::string GetParameters(const StrParams& params) const;
+    void SetParameters(const StrParams& params) const;
+    void RefDevices(audio_devices_t in, audio_devices_t out);
+
+    std::string GetDesc() const;
+    std::string DumpInfo() const;
+    const std::string& GetScene() const { return scene; }
+    int GetUid() const { return uid; }
+
+private:
+    struct OutPort {
+        std::string dumpKey;
+        size_t bytes;
+    };
+
+    struct Step {
+        std::unique_ptr<Algo> algo;
+        std::vector<OutPort> outPorts;
+    };
+
+    int CreateAlgos(const AlgoFormat& format);
+    int CreateAlgoBuffer();
+    void DestroyAlgos();
+    int GetMaxPortNum() const;
+    int GetMaxPortBufSize(int port) const;
+    std::vector<int> GetPortBufSize() const;
+    std::vector<OutPort> GetOutPorts(const Algo& algo) const;
+    std::string GetAlgoDumpTag(const Algo& algo) const;
+    static void DumpAlgoBuffer(StreamDump& dump, const Step& step, const buffer_t& ports);
+    void CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw) const;
+
+    const int stream;
+    const int uid;
+    const std::string scene;
+    const bool playback;
+    std::mutex devicesLock;  // guards the pair, and keeps its changes in order on their way to the steps
+    audio_devices_t inDevice;
+    audio_devices_t outDevice;
+    std::vector<Step> steps;  // without those that another has taken over
+    AlgoBuffer first;
+    AlgoBuffer second;
+};
+
+// A stream's holder of its chain. Any thread: replacing the chain waits for everything that uses it.
+class AlgoChainWrap {
+public:
+    // Always 0. A failed build is held too, so that it is not tried again every period.
+    int Create(const AlgoChain::Info& info);
+    void Reset();
+
+    // These two take no lock.
+    int GetUid() const { return uid; }
+    bool IsNull() const { return uid == NO_CHAIN; }
+
+    void Process(RawBufs raws, StreamDump& dump) const;
+    std::string GetParameters(const StrParams& params) const;
+    void SetParameters(const StrParams& params) const;
+    void RefDevices(audio_devices_t in, audio_devices_t out) const;
+    std::string GetDesc() const;
+    std::string GetScene() const;
+    std::string DumpInfo() const;
+
+private:
+    // What `use` answers for the chain; nothing, or an empty text, without one.
+    template <typename Use>
+    auto WithChain(Use use) const {
+        const std::shared_lock guard(lock);
+        return chain != nullptr ? use(*chain) : decltype(use(*chain))();
+    }
+
+    mutable RwLock lock;  // guards chain
+    std::unique_ptr<AlgoChain> chain;
+    std::atomic<int> uid = NO_CHAIN;
+};
+
+}  // namespace tarv

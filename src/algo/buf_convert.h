@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "algo/algo_config.h"
+#include "stream/raw_buf.h"
+#include "tarv/algo_module.h"
+
+namespace tarv {
+
+// Spreads a period's raw channels onto ports. Channels pair by name, and the n-th "ec" with the n-th "ec". An input
+// channel without a partner is skipped. Nothing is read outside a raw buffer or written outside a port.
+class BufConvert {
+public:
+    using ChannelMap = tarv::ChannelMap;
+    using FormatFunc = std::function<AlgoFormat(bool in, int port)>;
+
+    BufConvert(int stream, FormatFunc getFormat) : stream(stream), getFormat(std::move(getFormat)) {}
+    virtual ~BufConvert() = default;
+
+    // Once, with the raw channels and the ports' channels; 0 or -1.
+    virtual int InitMap(const ChannelMap& in, const ChannelMap& out) = 0;
+
+    virtual void Convert(RawBufs raws, buffer_t* ports) const = 0;
+
+protected:
+    // The indices in `out` that input channel `index` goes to.
+    std::vector<int> FindPartners(const ChannelMap& in, int index, const ChannelMap& out, bool firstOnly) const;
+
+    void PrintBufMap(size_t count, const std::string& items) const;
+
+    const int stream;  // the io handle, for the log
+    const FormatFunc getFormat;
+};
+
+// For a planar chain: the first raw buffer holds one block for each channel, and each port takes one block.
+class NormalBufConvert : public BufConvert {
+public:
+    using SizeFunc = std::function<int(int inPort)>;
+
+    NormalBufConvert(int stream, FormatFunc getFormat, SizeFunc getSize)
+        : BufConvert(stream, std::move(getFormat)), getSize(std::move(getSize)) {}
+
+    int InitMap(const ChannelMap& in, const ChannelMap& out) override;
+    void Convert(RawBufs raws, buffer_t* ports) const override;
+
+private:
+    struct Block {
+        int port;
+        size_t bytes;
+        size_t rawOffset;
+    };
+
+    int PushMap(int inPort, int outPort, size_t rawOffset);
+
+    std::vector<Block> blocks;
+    const SizeFunc getSize;
+};
+
+// For an interleaved chain. One raw buffer holds whole frames of the input map. Of two, the first holds the frames of
+// the microphones and the second those of the echo reference.
+class InterlacedBufConvert : public BufConvert {
+public:
+    // Neighbouring channels that are copied together, once a frame. Offsets and sizes are in bytes.
+    struct Position {
+        int port;
+        size_t portOffset;
+        size_t bytes;
+        bool dup;            // an earlier run has placed this channel too
+        size_t rawOffset;    // in a frame of one raw buffer
+        size_t splitOffset;  // in a frame of the port's own raw buffer, when there are two
+    };
+
+    using BufConvert::BufConvert;
+
+    int InitMap(const ChannelMap& in, const ChannelMap& out) override;
+    void Convert(RawBufs raws, buffer_t* ports) const override;
+
+private:
+    // The bytes of one kind of channel: microphones or echo reference.
+    struct Layout {
+        size_t sample = 0;
+        size_t rawFrame = 0;
+        size_t portFrame = 0;
+    };
+
+    int CheckLayout(const ChannelMap& in, const ChannelMap& out) const;
+    void CreateBufMap(const ChannelMap& in, const ChannelMap& out);
+    void PushMap(const Position& run);
+
+    std::vector<Position> runs;
+    std::array<Layout, ALGO_PORT_EC + 1> layouts;  // by port
+    size_t frameSize = 0;                          // of the whole input map
+    bool singleCopy = false;                       // a raw frame is a frame of port 0
+};
+
+}  // namespace tarv
