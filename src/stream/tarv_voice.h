@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "hal/audio_hal.h"
+
+namespace tarv {
+
+// The audio mode and the voice call, and what a call asks of the devices. Any thread.
+class TarvVoice {
+public:
+    static void Init() {}
+    static void DeInit();
+
+    static void SetMode(audio_mode_t newMode);
+    static audio_mode_t Mode() { return mode; }
+
+    static void StartSession(uint32_t id);
+    static void StopSession(uint32_t id);
+
+    // Hold sessionLock while reading it.
+    static const std::map<uint32_t, int32_t>& GetSessions() { return activeSessions; }
+    static std::mutex sessionLock;  // guards activeSessions; never held while a device is told
+
+    // 0 outside a call.
+    static audio_devices_t GetAudioOutDevice();
+
+    static void UpdateDevice(bool on);
+    static void PreRouteDevice();
+    static void UpdateSensorDeviceReceiverStatus();
+    static void UpdateSensorDeviceCallStatus();
+
+private:
+    static int SessionCount();
+
+    static std::atomic<audio_mode_t> mode;
+    static std::map<uint32_t, int32_t> activeSessions;  // by id; the values are 0
+};
+
+}  // namespace tarv
