@@ -1,0 +1,27 @@
+#pragma once
+
+#include <mutex>
+#include <span>
+
+#include "dsp/chain_condition.h"
+#include "scene/tarv_scene.h"
+
+namespace tarv {
+
+// A scene that runs one of its DSP chains on its own account, without a stream, and chooses it by custom key.
+class TarvExtraScene : public TarvScene {
+protected:
+    // A key that names none of the chains closes the open one.
+    void TryOpenDspAlgoChain(int handle, std::string_view key, std::span<const int> chainIds, int32_t chainPriority);
+    void TryCloseDspAlgoChain(int handle);
+
+private:
+    // The chain to open; NO_CHAIN when there is none, or it is open already.
+    int MatchUid(int handle, std::string_view key, std::span<const int> chainIds);
+    void CloseOpenChain(int handle);
+
+    std::mutex chainLock;  // guards openChainId; taken before the DSP manager's lock
+    int openChainId = NO_CHAIN;
+};
+
+}  // namespace tarv
