@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -13,11 +14,15 @@ template <typename T>
 class Lazy {
 public:
     T& Get() {
-        std::call_once(made, [this] { object.emplace(); });
+        if (!ready) [[unlikely]] {
+            std::call_once(made, [this] { object.emplace(); });
+            ready = true;
+        }
         return *object;
     }
 
 private:
+    std::atomic<bool> ready = false;  // spares the audio thread the cost of call_once
     std::once_flag made;
     std::optional<T> object;
 };

@@ -33,7 +33,7 @@ constexpr unsigned DOMAIN_ID = 0xD002562;
 constexpr const char* TAG = "TarvAudio";
 
 template <typename... Args>
-void Print(LogLevel level, const char* format, const Args&... args) {
+[[gnu::cold]] void Print(LogLevel level, const char* format, const Args&... args) {
     HiLogPrintDictNew(LOG_CORE, level, DOMAIN_ID, TAG, format, Plain(args)...);
 }
 

@@ -1,41 +1,58 @@
 #pragma once
 
+#include <semaphore.h>
+
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
 namespace tarv {
 
-// A reader-writer lock on which a waiting writer goes first, whatever the runtime's std::shared_mutex does. Periods
-// that overlap without a gap therefore cannot starve a route change. A thread must not take it twice, even shared.
+// A reader-writer lock for the audio thread. A reader that meets no writer costs two atomic operations. A waiting
+// writer goes before new readers, on every runtime, so periods that overlap without a gap cannot starve a route change.
+// A thread must therefore not take it twice, even shared.
 class RwLock {
 public:
+    RwLock() { sem_init(&drained, 0, 0); }
+    RwLock(const RwLock&) = delete;
+    RwLock& operator=(const RwLock&) = delete;
+    ~RwLock() { sem_destroy(&drained); }
+
     void lock() {
-        ++writers;
         turnstile.lock();
-        mutex.lock();
+        if (state.fetch_or(WRITER) != 0) {
+            while (sem_wait(&drained) != 0) {  // only a signal makes it fail
+            }
+        }
     }
 
     void unlock() {
-        mutex.unlock();
+        state = 0;
         turnstile.unlock();
-        --writers;
     }
 
     void lock_shared() {
-        std::unique_lock queue(turnstile, std::defer_lock);
-        if (writers.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-            queue.lock();
+        uint32_t seen = state;
+        if ((seen & WRITER) != 0 || !state.compare_exchange_weak(seen, seen + 1)) [[unlikely]] {
+            RetryShared();
         }
-        mutex.lock_shared();
     }
 
-    void unlock_shared() { mutex.unlock_shared(); }
+    void unlock_shared() {
+        if (state-- == WRITER + 1) [[unlikely]] {
+            sem_post(&drained);
+        }
+    }
 
 private:
-    std::atomic<int> writers = 0;  // waiting or writing
-    std::mutex turnstile;          // held by the writer whose turn it is; new readers queue here
-    std::shared_mutex mutex;
+    static constexpr uint32_t WRITER = 1U << 31;
+
+    void RetryShared();
+
+    std::atomic<uint32_t> state = 0;  // the readers inside, and WRITER while one waits for them or writes
+    std::mutex turnstile;             // held for as long as WRITER is set; other writers and new readers queue here
+    sem_t drained{};                  // the last reader to leave lets the waiting writer in
 };
 
 }  // namespace tarv

@@ -25,6 +25,9 @@ const AlgoFormat& AlgoConfig::FormatOf(int channel, const ChannelMap& map, const
     if (channel < 0 || std::cmp_greater_equal(channel, map.size())) {
         return EMPTY_FORMAT;
     }
+    if (formats.size() == 1) {
+        return formats.begin()->second;
+    }
     const auto own = formats.find(channel);
     return own != formats.end() ? own->second : formats.at(ALL_CHANNELS);
 }

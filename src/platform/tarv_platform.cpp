@@ -10,15 +10,11 @@ static_assert(std::endian::native == std::endian::little, "DSP messages are sent
 
 std::atomic<TarvPlatform*> TarvPlatform::singleton;
 
-TarvPlatform* TarvPlatform::Instance() {
-    TarvPlatform* platform = singleton;
-    if (platform == nullptr) [[unlikely]] {
-        auto made = std::make_unique<VeskPlatform>();
-        if (singleton.compare_exchange_strong(platform, made.get())) {
-            platform = made.release();
-        }
-    }
-    return platform;
+// Of two threads that come at once, one makes its platform in vain.
+TarvPlatform* TarvPlatform::CreateInstance() {
+    auto made = std::make_unique<VeskPlatform>();
+    TarvPlatform* existing = nullptr;
+    return singleton.compare_exchange_strong(existing, made.get()) ? made.release() : existing;
 }
 
 void TarvPlatform::DestroyInstance() {

@@ -39,7 +39,10 @@ public:
     using StreamFlags = std::pmr::map<int, audio_output_flags_t>;
 
     // Never null.
-    static TarvPlatform* Instance();
+    static TarvPlatform* Instance() {
+        TarvPlatform* platform = singleton;
+        return platform != nullptr ? platform : CreateInstance();
+    }
     static void DestroyInstance();
 
     // Keeps the pointer, which may be null.
@@ -112,6 +115,9 @@ protected:
 
     int reservedHandle = -1;
     std::atomic<const PlatformInfo*> platformInfo = nullptr;
+
+private:
+    static TarvPlatform* CreateInstance();
 };
 
 }  // namespace tarv

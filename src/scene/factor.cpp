@@ -1,5 +1,7 @@
 #include "scene/factor.h"
 
+#include <algorithm>
+
 #include "utils/log.h"
 #include "utils/lookup.h"
 #include "utils/misc_helps.h"
@@ -31,7 +33,9 @@ std::vector<std::string> Factor::Oprs() {
 
 int Factor::PushValue(const std::string& text) {
     values = MiscHelps::SplitString(text, "|");
-    operands = {};
+    numbers.clear();
+    bits = 0;
+    readsAsNumbers = {};
     if (comparison == Comparison::UNKNOWN || (comparison == Comparison::NOT_EQUAL && values.size() > 1)) {
         return -1;
     }
@@ -39,14 +43,19 @@ int Factor::PushValue(const std::string& text) {
         TARV_LOGE("value %{public}s of factor %{public}s is out of range", *bad, key);
         return -1;
     }
-    for (const Value& sample : {Value(0L), Value(false), Value(std::string())}) {
-        if (const Kind kind = CheckValues(sample); kind != INVALID) {
-            for (const std::string& value : values) {
-                operands[sample.ValueType()].push_back(String2Value(value, kind));
-            }
+    if (const Kind kind = CheckIntValues(); kind != INVALID) {
+        for (const std::string& value : values) {
+            bits |= numbers.emplace_back(String2Value(value, kind).Long());
         }
+        readsAsNumbers[Value::INTEGER] = true;
+        readsAsNumbers[Value::BOOLEAN] = CheckBoolValues() == BOOLEAN && comparison != Comparison::SHARES_A_BIT;
     }
     return 0;
+}
+
+bool Factor::CompareText(const std::string& text) const {
+    const bool found = std::ranges::find(values, text) != values.end();
+    return found ? comparison == Comparison::EQUAL : comparison == Comparison::NOT_EQUAL && !values.empty();
 }
 
 Factor::Kind Factor::CheckValues(const Value& value) const {

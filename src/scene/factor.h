@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -16,8 +15,8 @@ struct Word {
     size_t slot = 0;  // where a query keeps its value
 };
 
-// One condition of an expression, such as "mode=2|3". Its values are read when they are set, once for each kind of
-// word, so evaluating it parses nothing and writes nothing.
+// One condition of an expression, such as "mode=2|3". Its values are read when they are set, so evaluating it parses
+// nothing and writes nothing.
 class Factor {
 public:
     // How the values are read for a word.
@@ -41,11 +40,18 @@ public:
 
     // Whether any value compares true. Never, when the values cannot be read as the word's kind.
     bool Compare(const Value& value) const {
-        const std::vector<Value>& candidates = operands[value.ValueType()];
-        return std::any_of(candidates.begin(), candidates.end(), [&](const Value& operand) {
-            return comparison == Comparison::SHARES_A_BIT ? (operand &= value)
-                                                          : (operand == value) == (comparison == Comparison::EQUAL);
-        });
+        if (!readsAsNumbers[value.ValueType()]) {
+            return value.ValueType() == Value::TEXT && CompareText(value.String());
+        }
+        if (comparison == Comparison::SHARES_A_BIT) {
+            return (value.Long() & bits) != 0;
+        }
+        for (const long number : numbers) {
+            if (number == value.Long()) {
+                return comparison == Comparison::EQUAL;
+            }
+        }
+        return comparison == Comparison::NOT_EQUAL;
     }
 
     Kind CheckValues(const Value& value) const;
@@ -67,12 +73,16 @@ private:
         {"=", Comparison::EQUAL},
     };
 
+    bool CompareText(const std::string& text) const;
+
     std::string key;
     std::string opr;
     const Word* word;
     Comparison comparison;
     std::vector<std::string> values;
-    std::array<std::vector<Value>, Value::TEXT + 1> operands;  // by the kind of the word
+    std::vector<long> numbers;                              // the values, where they are numbers
+    long bits = 0;                                          // of all the numbers
+    std::array<bool, Value::TEXT + 1> readsAsNumbers = {};  // by the kind of the word
 };
 
 }  // namespace tarv

@@ -14,21 +14,24 @@
 namespace tarv {
 namespace {
 
-enum WordSlot : size_t { OUT_DEVICES_SLOT, IN_DEVICES_SLOT, FIRST_FREE_SLOT };
+// Words beyond the library's sixteen share the last slot, and are asked every time.
+enum WordSlot : size_t { OUT_DEVICES_SLOT, IN_DEVICES_SLOT, FIRST_FREE_SLOT, SHARED_SLOT = FIRST_FREE_SLOT + 16 };
 
 // One walk through a group. It has its own device words, and asks every other word once.
 class Query {
 public:
     Query(int handle, audio_devices_t outDevices, audio_devices_t inDevices) : handle(handle) {
-        values[OUT_DEVICES_SLOT].emplace(long{outDevices});
-        values[IN_DEVICES_SLOT].emplace(long{inDevices});
+        known[OUT_DEVICES_SLOT] = &values[OUT_DEVICES_SLOT].emplace(long{outDevices});
+        known[IN_DEVICES_SLOT] = &values[IN_DEVICES_SLOT].emplace(long{inDevices});
     }
 
     template <typename Filter>
     const Expression* FindIn(std::span<const Expression> group, Filter filter) {
         for (const Expression& expression : group) {
             if (filter(expression) && Holds(expression)) {
-                expression.Print();
+                if (TarvLog::GetDebug()) {
+                    expression.Print();
+                }
                 return &expression;
             }
         }
@@ -36,28 +39,27 @@ public:
     }
 
 private:
-    // Words beyond the library's sixteen share the last slot, and are asked every time.
-    static constexpr size_t SHARED_SLOT = 18;
-
-    bool Holds(const Expression& expression) {
+    [[gnu::always_inline]] bool Holds(const Expression& expression) {
         for (const Factor& factor : expression.GetFactors()) {
-            if (factor.GetWord() == nullptr || !factor.Compare(ValueOf(*factor.GetWord()))) {
+            const Word* word = factor.GetWord();
+            if (word == nullptr || !factor.Compare(known[word->slot] != nullptr ? *known[word->slot] : Ask(*word))) {
                 return false;
             }
         }
         return true;
     }
 
-    const Value& ValueOf(const Word& word) {
-        std::optional<Value>& value = values[std::min(word.slot, SHARED_SLOT)];
-        if (!value || (word.slot >= FIRST_FREE_SLOT && (detailed || word.slot >= SHARED_SLOT))) {
-            value.emplace(word.func(handle));
+    // With the detail log on nothing is kept, so that the log shows what each factor saw.
+    [[gnu::noinline]] const Value& Ask(const Word& word) {
+        const Value& value = values[word.slot].emplace(word.func(handle));
+        if (word.slot != SHARED_SLOT && !TarvLog::GetDebug()) {
+            known[word.slot] = &value;
         }
-        return *value;
+        return value;
     }
 
     const int handle;
-    const bool detailed = TarvLog::GetDebug();  // the detail log shows what each factor saw
+    const Value* known[SHARED_SLOT + 1] = {};
     std::optional<Value> values[SHARED_SLOT + 1];
 };
 
@@ -92,7 +94,7 @@ void TarvScene::RegisterWord(const std::string& name, GetWordFunc func) {
         TARV_LOGE("invalid word %{public}s", name);
         return;
     }
-    const size_t freeSlot = FIRST_FREE_SLOT + words.size();
+    const size_t freeSlot = std::min<size_t>(FIRST_FREE_SLOT + words.size(), SHARED_SLOT);
     words.try_emplace(name, Word{nullptr, freeSlot}).first->second.func = std::move(func);
 }
 

@@ -16,6 +16,17 @@ int32_t Saturated(int64_t ticks) {
     return static_cast<int32_t>(std::clamp<int64_t>(ticks, INT32_MIN, INT32_MAX));
 }
 
+// Our own copy of one of a period's four names, or an empty text. Written out, the tests compile to a few instructions.
+std::string_view UsualName(std::string_view name) {
+    if (name == TRACE_START || name == TRACE_STOP) {
+        return name == TRACE_START ? TRACE_START : TRACE_STOP;
+    }
+    if (name == TRACE_BEFORE_ALGO || name == TRACE_AFTER_ALGO) {
+        return name == TRACE_BEFORE_ALGO ? TRACE_BEFORE_ALGO : TRACE_AFTER_ALGO;
+    }
+    return {};
+}
+
 uint16_t ThreadId() {
     return static_cast<uint16_t>(osal::GetTid());
 }
@@ -39,6 +50,14 @@ void TraceItem::Dot(std::string_view name) {
         points.back().ticks = Saturated(points.back().ticks + now - lastTick);
     }
     lastTick = now;
+}
+
+int TraceItem::GetTotalTicks() const {
+    int64_t total = 0;
+    for (const Point& point : points) {
+        total += point.ticks;
+    }
+    return Saturated(total);
 }
 
 int TraceItem::GetTotalTicks(std::string_view from, std::string_view to) const {
@@ -79,7 +98,8 @@ void Trace::Dot(std::string_view name) {
     if (count == 0 || name == TRACE_START) {
         BeginItem();
     }
-    slots[newest].Dot(Intern(name));
+    const std::string_view usual = UsualName(name);
+    slots[newest].Dot(usual.empty() ? Intern(name) : usual);
 }
 
 void Trace::BeginItem() {
@@ -101,11 +121,6 @@ void Trace::BeginItem() {
 
 // The host names its own points, so the names that are kept for it are bounded too.
 std::string_view Trace::Intern(std::string_view name) {
-    for (const std::string_view usual : {TRACE_START, TRACE_BEFORE_ALGO, TRACE_AFTER_ALGO, TRACE_STOP}) {
-        if (name == usual) {
-            return usual;
-        }
-    }
     if (const auto known = std::ranges::find(names, name); known != names.end()) {
         return *known;
     }

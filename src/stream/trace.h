@@ -36,7 +36,7 @@ public:
     // `name` must outlive the item. Past MAX_POINTS, the time goes to the last point.
     void Dot(std::string_view name);
 
-    int GetTotalTicks() const { return GetTotalTicks({}, {}); }
+    int GetTotalTicks() const;
 
     // From the point `from`, its own ticks included, to the end of the item: `to` ends nothing, and only starts the sum
     // after itself where `from` has not come. The overrun limits are tuned to that.

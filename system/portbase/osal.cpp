@@ -22,7 +22,10 @@ bool IsPlainFile(int fd) {
 }  // namespace
 
 uint32_t GetTid() {
-    static thread_local const auto tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    static thread_local uint32_t tid = 0;
+    if (tid == 0) {
+        tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    }
     return tid;
 }
 
