@@ -80,7 +80,7 @@ TempPhone::TempPhone() {
     root = pattern;
     setenv("TARV_ROOT", root.c_str(), 1);
     WriteFile(DSP_NODE, "");
-    HiLogSetSink(Capture);
+    CaptureLog();
 }
 
 // TARV_ROOT stays set, so that the library's unload cannot reach the machine's own files either.
@@ -176,6 +176,10 @@ int TempPhone::CountLogged(std::string_view text) {
 bool TempPhone::AwaitLogged(std::string_view text, int count) {
     std::unique_lock guard(lock);
     return logged.wait_for(guard, PATIENCE, [&] { return Count(text) >= count; });
+}
+
+void TempPhone::CaptureLog() {
+    HiLogSetSink(Capture);
 }
 
 void TempPhone::DiscardLog() {

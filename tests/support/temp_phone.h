@@ -65,6 +65,7 @@ public:
 
     // Drops the log from here on, so that capturing it neither allocates nor makes threads meet.
     static void DiscardLog();
+    static void CaptureLog();
 
 private:
     std::filesystem::path root;
