@@ -41,7 +41,7 @@ constexpr auto FORMAT_CLASSES = [] {
     std::array<FormatClass, ASCII_SIZE> classes{};
     const auto assign = [&classes](std::string_view members, FormatClass kind) {
         for (char member : members) {
-            classes[static_cast<size_t>(member)] = kind;
+            classes[CodeOf(member)] = kind;
         }
     };
     assign("%", FormatClass::PERCENT);

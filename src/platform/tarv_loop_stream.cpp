@@ -6,7 +6,7 @@
 
 namespace tarv {
 
-int TarvLoopStream::Init(ParseXml node) {
+int TarvLoopStream::Init(const ParseXml& node) {
     if (InitPcmConfig(node, "in_pcm_config", inConfig) != 0 || InitPcmConfig(node, "out_pcm_config", outConfig) != 0) {
         TARV_LOGE("get pcm config prop value fail");
         return -1;

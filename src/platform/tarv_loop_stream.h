@@ -14,7 +14,7 @@ public:
     virtual ~TarvLoopStream() = default;
 
     // 0 or -1.
-    virtual int Init(ParseXml node);
+    virtual int Init(const ParseXml& node);
 
     virtual void Start() = 0;
     virtual void Stop() = 0;
