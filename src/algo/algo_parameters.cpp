@@ -1,5 +1,7 @@
 #include "algo/algo_parameters.h"
 
+#include <algorithm>
+
 #include "tarv/algo_module.h"
 #include "tarv/bounds.h"
 #include "utils/lazy.h"
@@ -60,18 +62,25 @@ int AlgoParameters::GetParameters(std::string_view key, std::string& value) cons
     return value.empty() ? -1 : 0;
 }
 
-int AlgoGetParameters(const char* key, char* value, int size) {
-    std::string text;
-    if (key == nullptr || value == nullptr || size < 2 || size > ALGO_MAX_PARAM_SIZE ||
-        AlgoParameters::Instance()->GetParameters(key, text) != 0) {
+int AlgoParameters::CopyValue(std::string_view key, std::span<char> buffer) const {
+    const std::lock_guard guard(lock);
+    const auto found = parameters.find(key);
+    if (found == parameters.end() || found->second.empty()) {
         return -1;
     }
-    memset_s(value, size, 0, size);
-    if (memcpy_s(value, size - 1, text.data(), text.size()) != 0) {
+    std::ranges::fill(buffer, '\0');
+    if (memcpy_s(buffer.data(), buffer.size() - 1, found->second.data(), found->second.size()) != 0) {
         TARV_LOGE("memcpy_s fail");
         return -1;
     }
     return 0;
+}
+
+int AlgoGetParameters(const char* key, char* value, int size) {
+    if (key == nullptr || value == nullptr || size < 2 || size > ALGO_MAX_PARAM_SIZE) {
+        return -1;
+    }
+    return AlgoParameters::Instance()->CopyValue(key, {value, static_cast<size_t>(size)});
 }
 
 }  // namespace tarv

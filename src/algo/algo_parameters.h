@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ public:
 
     // -1 for a key that is not declared, and for an empty value.
     int GetParameters(std::string_view key, std::string& value) const;
+
+    // The same for a module, which may ask in every period: it allocates nothing. Also -1 when the value does not fit
+    // with its terminator.
+    int CopyValue(std::string_view key, std::span<char> buffer) const;
 
 private:
     void ParseItems(const ParseXml& node);
