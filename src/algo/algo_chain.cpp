@@ -43,7 +43,7 @@ void AlgoChain::DestroyAlgos() {
 int AlgoChain::CreateAlgos(const AlgoFormat& format) {
     for (const AlgoConfig& config : AlgoChainConfig::Get(uid).algos) {
         std::unique_ptr<Algo> algo = Algo::Create(uid, config, stream, format);
-        if (algo == nullptr) {
+        if (algo == nullptr || CheckPortSizes(*algo) != 0) {
             return -1;
         }
         if (algo->CreateHandle() != 0) {
@@ -67,12 +67,24 @@ int AlgoChain::CreateAlgos(const AlgoFormat& format) {
     return 0;
 }
 
+// Before a module sees the format, since it sizes its own memory by it.
+int AlgoChain::CheckPortSizes(const Algo& algo) const {
+    for (int port = 0; port < std::max(algo.GetInPortNum(), algo.GetOutPortNum()); ++port) {
+        if (algo.GetInPortBufSize(port) == Algo::TOO_LARGE || algo.GetOutPortBufSize(port) == Algo::TOO_LARGE) {
+            TARV_LOGE("stream %{public}d, algo %{public}s_%{public}s port %{public}d is too large", stream, algo.Name(),
+                      algo.Module(), port);
+            return -1;
+        }
+    }
+    return 0;
+}
+
 std::vector<AlgoChain::OutPort> AlgoChain::GetOutPorts(const Algo& algo) const {
     std::vector<OutPort> ports;
     ports.reserve(algo.GetOutPortNum());
     for (int port = 0; port < algo.GetOutPortNum(); ++port) {
-        ports.push_back({GetAlgoDumpTag(algo) + "_port" + std::to_string(port),
-                         static_cast<size_t>(std::max(algo.GetOutPortBufSize(port), 0))});
+        ports.push_back(
+            {GetAlgoDumpTag(algo) + "_port" + std::to_string(port), static_cast<size_t>(algo.GetOutPortBufSize(port))});
     }
     return ports;
 }
@@ -113,14 +125,7 @@ int AlgoChain::GetMaxPortNum() const {
 int AlgoChain::GetMaxPortBufSize(int port) const {
     int largest = 0;
     for (const Step& step : steps) {
-        for (const int size : {step.algo->GetInPortBufSize(port), step.algo->GetOutPortBufSize(port)}) {
-            if (size == Algo::TOO_LARGE) {
-                TARV_LOGE("stream %{public}d, algo %{public}s_%{public}s port %{public}d is too large", stream,
-                          step.algo->Name(), step.algo->Module(), port);
-                return size;
-            }
-            largest = std::max(largest, size);
-        }
+        largest = std::max({largest, step.algo->GetInPortBufSize(port), step.algo->GetOutPortBufSize(port)});
     }
     TARV_LOGI("stream %{public}d, max port size is %{public}d for %{public}d", stream, largest, port);
     return largest;

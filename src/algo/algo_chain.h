@@ -54,6 +54,7 @@ private:
     };
 
     int CreateAlgos(const AlgoFormat& format);
+    int CheckPortSizes(const Algo& algo) const;
     int CreateAlgoBuffer();
     void DestroyAlgos();
     int GetMaxPortNum() const;
