@@ -1,0 +1,210 @@
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "algo/chain_test.h"
+#include "platform/hifi_log_dump.h"
+
+namespace tarv::test {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::Pair;
+
+class AlgoChainTest : public ChainTest {
+protected:
+    // The dumped bytes by key.
+    std::map<std::string, std::string> Dumped() const {
+        const std::string directory = DUMP_DIRECTORY + List(DUMP_DIRECTORY).back() + "/";
+        std::map<std::string, std::string> dumped;
+        for (const std::string& file : List(directory)) {
+            EXPECT_TRUE(file.ends_with(".pcm")) << file;
+            dumped[file.substr(0, file.find('-'))] = Hex(ReadFile(directory + file));
+        }
+        return dumped;
+    }
+
+    const ChainXml both{.steps = PrepareStep() + FakeStep("increment") + FakeStep("pass") + FakeStep("twice")};
+};
+
+TEST_F(AlgoChainTest, StepsRunInOrderWhicheverBufferTheyEndIn) {
+    const std::pair<std::string, Samples> cases[] = {
+        {FakeStep("increment"), {2, 3, 4, 5}},
+        {FakeStep("increment") + FakeStep("twice"), {4, 6, 8, 10}},
+        {FakeStep("twice") + FakeStep("pass") + FakeStep("increment"), {3, 5, 7, 9}},
+    };
+    for (const bool interlaced : {true, false}) {
+        for (const auto& [steps, expected] : cases) {
+            Build({"main,top", PrepareStep() + steps, interlaced});
+            Period({9, 9, 9, 9});
+            EXPECT_EQ(Period({1, 2, 3, 4}), expected) << steps;
+        }
+    }
+}
+
+TEST_F(AlgoChainTest, PortsFitEveryStepButOnlyTheLastStepsOutputComesBack) {
+    Build({"main,top,ec", PrepareStep() + FakeStep("increment", MapXml("out", "main"))});
+
+    EXPECT_THAT(TakeLog(), ::testing::IsSupersetOf({
+                               "I stream 7, chain size=2",
+                               "I stream 7, max port num is 2",
+                               "I stream 7, max port size is 8 for 0",
+                               "I stream 7, in ports=2,buf[0]=8,buf[1]=4",
+                               "I stream 7, out ports=2,buf[0]=8,buf[1]=4",
+                           }));
+    EXPECT_THAT(Period({10, 20, 30, 40, 50, 60}), ElementsAre(11, 21, 30, 40, 50, 60));
+}
+
+TEST_F(AlgoChainTest, OutputThatDoesNotFitIsNotCopiedBackAtAll) {
+    Build({"main,ec", PrepareStep() + FakeStep("increment")});
+
+    EXPECT_THAT(Period({1, 2}, {3, 4}), ElementsAre(1, 2));
+    EXPECT_THAT(TakeErrors(), ElementsAre("stream 7, algo fake_algo_increment out bytes 8 over 4"));
+}
+
+TEST_F(AlgoChainTest, APeriodWithAnEmptyBufferIsNotProcessed) {
+    Build(both);
+    TakeNotes();
+    dump.Start(STREAM, "in");
+    int16_t audio[] = {1, 2};
+    const RawBuf good = {audio, sizeof audio};
+    const std::vector<RawBuf> periods[] = {{}, {{audio, 0}}, {good, {nullptr, 4}}, {good, {audio, 0}}};
+    for (const std::vector<RawBuf>& raws : periods) {
+        chain.Process(raws, dump);
+    }
+
+    EXPECT_THAT(audio, ElementsAre(1, 2));
+    EXPECT_THAT(TakeNotes(), IsEmpty());
+    EXPECT_THAT(Dumped(), IsEmpty());
+}
+
+TEST_F(AlgoChainTest, ADumpGetsEveryStepsOutputPortsAndTheResult) {
+    Build({"main,ec", PrepareStep() + FakeStep("twice", MapXml("out", "main"))});
+    Period({9, 9}, {9, 9});
+    dump.Start(STREAM, "in");
+    Period({1, 2}, {3, 4});
+    EXPECT_THAT(Dumped(),
+                ElementsAre(Pair("back_to_raw", "02000400"), Pair("in_after_fake_algo_twice_port0", "02000400"),
+                            Pair("in_after_prepare__port0", "01000200"), Pair("in_after_prepare__port1", "03000400")));
+
+    // The step's own bytes, though its port is larger.
+    Build({.map = "left,right", .steps = PrepareStep(MapXml("out", "right")), .playback = true});
+    dump.Start(STREAM, "out");
+    Period({1, 2, 3, 4});
+    EXPECT_THAT(Dumped(),
+                ElementsAre(Pair("back_to_raw", "0200040003000400"), Pair("out_after_prepare__port0", "02000400")));
+}
+
+TEST_F(AlgoChainTest, AFailedBuildReplacesTheChainAndKeepsItsUid) {
+    Build(both);
+    Build({.steps = PrepareStep() + "<Algo class='AlgoOther' name='a' module='m'/>"}, "RecordScene");
+
+    EXPECT_THAT(TakeErrors(), ElementsAre("invalid algo class AlgoOther"));
+    EXPECT_FALSE(chain.IsNull());
+    EXPECT_EQ(chain.GetUid(), 1);
+    EXPECT_EQ(chain.GetScene(), "RecordScene");
+    EXPECT_EQ(chain.GetDesc(), "");
+    EXPECT_THAT(Period({1, 2}), ElementsAre(1, 2));
+
+    EXPECT_EQ(chain.Create({STREAM, 99, "VoipScene"}), 0);
+    EXPECT_THAT(TakeErrors(), ElementsAre("stream 7, create fail ports=0"));
+    EXPECT_EQ(chain.GetUid(), 99);
+}
+
+TEST_F(AlgoChainTest, TheHolderDescribesItsChainOrItsLackOfOne) {
+    Build({.steps = PrepareStep() + FakeStep("twice")});
+    EXPECT_EQ(chain.DumpInfo(),
+              "\n\n----------------------\nstream algo chain:\nscene=VoipScene\nuid=0\n"
+              "description=prepare->fake_algo_twice\n----------------------\n");
+
+    chain.Reset();
+    TakeNotes();
+    chain.SetParameters(StrParams("a=1"));
+    chain.RefDevices(1, 1);
+    EXPECT_TRUE(chain.IsNull());
+    EXPECT_EQ(chain.GetUid(), -1);
+    EXPECT_EQ(chain.GetScene() + chain.GetDesc() + chain.GetParameters(StrParams("twice")), "");
+    EXPECT_EQ(chain.DumpInfo(), "\n\n----------------------\nstream algo chain is empty\n----------------------\n");
+    EXPECT_THAT(Period({1, 2}), ElementsAre(1, 2));
+    EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+TEST_F(AlgoChainTest, ParametersReachEveryStepAndTheFirstAnswerCounts) {
+    Build(both);
+    TakeNotes();
+    SetResult("increment.set_parameters", -1);
+    chain.SetParameters(StrParams(""));
+    chain.SetParameters(StrParams("a=1;b"));
+
+    EXPECT_THAT(TakeNotes(), ElementsAre("increment.set_parameters a=1;b", "twice.set_parameters a=1;b"));
+    EXPECT_THAT(TakeErrors(), ElementsAre("AlgoLib stream 7: set para fail of fake_algo_increment"));
+    EXPECT_EQ(chain.GetParameters(StrParams("twice")), "twice");
+    EXPECT_EQ(chain.GetParameters(StrParams("twice;increment")), "increment");
+    EXPECT_EQ(chain.GetParameters(StrParams("other")), "");
+}
+
+TEST_F(AlgoChainTest, OnlyAChangeOfDevicesReachesTheSteps) {
+    Build(both);
+    TakeNotes();
+    chain.RefDevices(IN_DEVICE, OUT_DEVICE);
+    chain.RefDevices(IN_DEVICE, 8);
+    chain.RefDevices(IN_DEVICE, 8);
+    chain.RefDevices(16, 8);
+
+    EXPECT_THAT(TakeNotes(), ElementsAre("increment.refresh_devices 4 8", "twice.refresh_devices 4 8",
+                                         "increment.refresh_devices 16 8", "twice.refresh_devices 16 8"));
+}
+
+TEST_F(AlgoChainTest, DeviceChangesFromTwoThreadsReachTheStepsOneAtATime) {
+    constexpr uint32_t CHANGES = 200;
+    Build(both);
+    TakeNotes();
+    OnCall("increment.refresh_devices", [] {
+        std::this_thread::yield();
+        return 0;
+    });
+    std::latch ready(2);
+    const auto change = [&](audio_devices_t in) {
+        ready.arrive_and_wait();
+        for (uint32_t out = 0; out < CHANGES; ++out) {
+            chain.RefDevices(in, out);
+        }
+    };
+    std::thread other(change, 8);
+    change(16);
+    other.join();
+
+    const Lines calls = TakeNotes();
+    ASSERT_EQ(calls.size(), 4 * CHANGES);
+    for (size_t call = 0; call < calls.size(); call += 2) {
+        ASSERT_EQ(calls[call + 1], "twice" + calls[call].substr(calls[call].find('.')));
+    }
+}
+
+TEST_F(AlgoChainTest, APeriodSeesAWholeChainWhileAnotherThreadReplacesIt) {
+    InstallAlgo("gain");
+    const AlgoChain::Info plusOne = InfoOf({.steps = PrepareStep() + FakeStep("increment")});
+    const AlgoChain::Info doubled =
+        InfoOf({.steps = PrepareStep() + LibStep("gain", "gain_module") + FakeStep("twice")});
+    WriteConfig("");
+    DiscardLog();
+    std::atomic<bool> done = false;
+    std::thread host([&] {
+        for (uint32_t round = 0; round < 30; ++round) {
+            chain.Create(plusOne);
+            chain.RefDevices(round, round);
+            chain.Create(doubled);
+            chain.SetParameters(StrParams("gain_percent=100"));
+            chain.Reset();
+        }
+        done = true;
+    });
+    while (!done) {
+        EXPECT_THAT(Period({10, 20}), AnyOf(ElementsAre(10, 20), ElementsAre(11, 21), ElementsAre(20, 40)));
+        std::this_thread::yield();
+    }
+    host.join();
+}
+
+}  // namespace
+}  // namespace tarv::test
