@@ -16,7 +16,7 @@ constexpr std::string_view CutFunctionName(std::string_view signature) {
     int angleDepth = 0;
     for (size_t at = 0; at < signature.size(); ++at) {
         for (const std::string_view scope : NAMESPACES) {
-            if (angleDepth == 0 && at == begin && signature.substr(at).starts_with(scope)) {
+            if (angleDepth == 0 && signature.substr(at).starts_with(scope)) {
                 begin = at += scope.size();
             }
         }
