@@ -30,7 +30,7 @@ public:
     // GetFirstNode.
     int GetNextNode(std::string_view path, bool next);
 
-    // Matches the first such child without moving; with `next`, the one after the last that this path matched.
+    // Matches the first such child without moving; with `next`, the following one. A change of path starts anew.
     int GetChildrenNode(std::string_view path, bool next);
 
     // A reader that stands on the match.
