@@ -40,5 +40,40 @@ TEST_F(DtsSetTest, ForgetsANodeThatHasGoneAndWarnsWhoeverAsksForIt) {
     EXPECT_THAT(TakeLog(), ElementsAre("W access not exist dts node " + DTS + "borani_whisper"));
 }
 
+TEST_F(DtsSetTest, KnowsEveryNodeByThePathThatThePhoneGivesIt) {
+    const Lines numbers = {"hardware_info/mic_num", "smartpa_num", "hardware_info/voip_scene_channel",
+                           "hardware_info/record_scene_channel"};
+    const Lines switches = {"multi_mic_enable", "asr_enable", "vassistant_call", "borani_whisper"};
+    for (const std::string& node : numbers) {
+        WriteFile(DTS + node, "10");
+    }
+    for (const std::string& node : switches) {
+        WriteFile(DTS + node, "true");
+    }
+    DtsSet& cache = *DtsSet::Instance();
+    cache.Init();
+
+    for (const std::string& node : numbers) {
+        EXPECT_EQ(cache[DTS + node], Value(10L)) << node;
+    }
+    for (const std::string& node : switches) {
+        EXPECT_EQ(cache[DTS + node], Value(1L)) << node;
+    }
+    EXPECT_EQ(cache[DTS + "hardware_info/get_ec_in_hal"], Value(1L));
+}
+
+TEST_F(DtsSetTest, ReadsAnyNodePastTheCacheAndSaysWhichOneFailed) {
+    WriteFile("/node", "0x1f\n");
+    EXPECT_EQ(DtsSet::Read("/node", DtsSet::HEX_INTEGER), Value(0x1FL));
+    EXPECT_EQ(DtsSet::Read("/node", DtsSet::TEXT), Value(std::string("0x1f")));
+
+    EXPECT_EQ(DtsSet::Read("/node", DtsSet::ValueType{5}), Value());
+    EXPECT_EQ(DtsSet::Read("/gone", DtsSet::TEXT), Value());
+    EXPECT_EQ(DtsSet::Read("/gone", DtsSet::BOOLEAN), Value());
+    EXPECT_THAT(TakeLog(),
+                ElementsAre("W invalid dts node /node type=5", "W invalid dts node /gone type=4",
+                            "I dts node /gone read fail use default value", "W invalid dts node /gone type=3"));
+}
+
 }  // namespace
 }  // namespace tarv::test
