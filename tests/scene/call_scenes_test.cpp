@@ -1,0 +1,145 @@
+// The scenes around a modem call: its mutes, ride mode, the volume boost, the BSD phone and the call itself.
+#include "scene/scene_fixture.h"
+
+namespace tarv::test {
+namespace {
+
+using CallScenesTest = SceneTest;
+
+constexpr int STREAM = 5;
+
+TEST_F(CallScenesTest, EmergencyMutesApplyAtOnceAndAgainWhenACallStartsUntilItEnds) {
+    Boot();
+    const auto mutesOf = [](int op) {
+        Voice(op);
+        return TakeNotes();
+    };
+    Play({{"input_mute=true", {"mute tx input_mute"}, {"I set input mute state to 1"}}});
+    EXPECT_THAT(mutesOf(TARV_OP_START), ElementsAre("mute tx input_mute"));
+
+    Play({{"mute_call=true", {"mute rx mute_call"}, {"I mute_call set output mute state to 1"}}});
+    hal.AddOutput(STREAM);
+    Out(STREAM, {TARV_OP_OPEN, TARV_OP_START, TARV_OP_STOP});
+    EXPECT_THAT(TakeNotes(), IsEmpty());
+    EXPECT_EQ(Ask("mute_call"), "true");
+    EXPECT_THAT(mutesOf(TARV_OP_START), ElementsAre("mute rx output_mute", "mute tx input_mute"));
+
+    Play({{"output_mute=true", {"mute rx output_mute"}, {"I set output mute state to 1"}}});
+    EXPECT_THAT(mutesOf(TARV_OP_STOP), ElementsAre("unmute rx output_mute", "unmute tx input_mute"));
+    EXPECT_EQ(Ask("mute_call"), "");
+    EXPECT_THAT(mutesOf(TARV_OP_START), IsEmpty());
+}
+
+TEST_F(CallScenesTest, LiftingEitherDownlinkMuteForgetsBoth) {
+    Boot();
+    Play({{"mute_call=true", {"mute rx mute_call"}}, {"output_mute=false", {"unmute rx output_mute"}}});
+    EXPECT_EQ(Ask("mute_call"), "");
+
+    Play({{"mute_call=false;output_mute=true;input_mute=false",
+           {"unmute tx input_mute", "mute rx output_mute", "unmute rx mute_call"}}});
+    Voice(TARV_OP_START);
+    EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+TEST_F(CallScenesTest, TheAssistantCallSwitchIsZeroOnAPhoneWithoutItsNode) {
+    Boot();
+    EXPECT_EQ(Ask("vassistant_call"), "0");
+    DeInitTarvAudio();
+    WriteFile(DTS + "vassistant_call", "true");
+    Boot();
+    EXPECT_EQ(Ask("mute_call;vassistant_call"), "1");
+}
+
+TEST_F(CallScenesTest, RideModeMutesBothDirectionsAndClaimsEveryStream) {
+    Boot();
+    Play({{"INCALL_MUSIC_Enable=true",
+           {"mute rx INCALL_MUSIC_Enable", "mute tx INCALL_MUSIC_Enable"},
+           {"I INCALL_MUSIC_RIDEMODE_ENABLE 0"}},
+          {"other=false"}});
+    EXPECT_EQ(ActiveScene(STREAM), "RideModeScene");
+    EXPECT_EQ(ActiveScene(TARV_ALL_STREAMS), "RideModeScene");
+
+    Play({{"INCALL_MUSIC_Enable=false",
+           {"unmute rx INCALL_MUSIC_Enable", "unmute tx INCALL_MUSIC_Enable"},
+           {"I INCALL_MUSIC_RIDEMODE_ENABLE 1"}}});
+    EXPECT_EQ(ActiveScene(STREAM), "");
+}
+
+TEST_F(CallScenesTest, TheVolumeBoostStartsOnlyInACallOnThePhonesOwnSpeakersAndOutlastsIt) {
+    const std::string on = "VOICE_LVM_Enable=true";
+    const std::string off = "VOICE_LVM_Enable=false";
+    Boot();
+    SetMode(AUDIO_MODE_IN_CALL);
+    Play({{on}});
+    DeInitTarvAudio();
+
+    WriteFile(DTS + "audio_capability/lvm_support", "true");
+    Boot();
+    Play({{on}});
+    SetMode(AUDIO_MODE_IN_CALL);
+    hal.adev.out_devices = AUDIO_DEVICE_OUT_WIRED_HEADSET;
+    Play({{on}, {off, {}, {"I LvmScene: Lvm mode is already closed"}}});
+    hal.adev.out_devices = AUDIO_DEVICE_OUT_EARPIECE;
+    Play({{on, {"lvm volume_boost=on"}, {"I LvmScene: set volume boost on"}},
+          {on, {}, {"I LvmScene: Lvm mode is already opened"}},
+          {"VOICE_LVM_Enable=0"}});
+
+    SetMode(AUDIO_MODE_NORMAL);
+    EXPECT_EQ(Ask("VOICE_LVM_Enable"), "true");
+    Play({{off, {"lvm volume_boost=off"}}});
+    EXPECT_EQ(Ask("VOICE_LVM_Enable"), "");
+}
+
+TEST_F(CallScenesTest, TheBsdPhoneGoesOnlyForwardOrToIdleAndOnlyWhenTheDspAgrees) {
+    const std::string state = "BSD_phone_state=";
+    const Lines idle = {"dsp 1 c6dd000000000000"};
+    const Step turnOn = {state + "phone_turnon", {"dsp 1 c6dd000001000000"}, {"I bsd phone status 1 succ"}};
+    Boot();
+    Play({{state + "phone_idle"},
+          {state + "phone_lineon"},
+          turnOn,
+          {state + "phone_turnon"},
+          {state + "phone_lineon", {"dsp 1 c6dd000002000000"}},
+          {state + "phone_turnon"},
+          {state + "my_phone_idle"},
+          {state + "phone_idle", idle}});
+    for (const char* end : {"phone_mute_on", "phone_hold", "bsd_hang_up"}) {
+        Play({turnOn, {state + end, idle}});
+    }
+
+    SetDspResult(-5);
+    Play({{turnOn.setting, turnOn.calls, {"I bsd phone status 1 not succ"}}, {state + "phone_lineon"}});
+    SetDspResult(0);
+    Play({turnOn});
+}
+
+TEST_F(CallScenesTest, OnlyAStartThatIsTrueStartsTheMosTest) {
+    const std::string start = "dsp 1 21df0100";
+    const std::string stop = "dsp 1 21df0000";
+    Boot();
+    Play({{"typec_mos_test_start=true", {start}, {"I key: typec_mos_test_start, value: true, ret: 0"}},
+          {"typec_mos_test_start=false", {stop}},
+          {"typec_mos_test_stop=true;typec_mos_test_start=true", {start, stop}}});
+}
+
+TEST_F(CallScenesTest, TheThirdModemCountsInASatelliteCallOnExactlyItsDevices) {
+    Boot("", Watch({"thirdmodem=1"}));
+    hal.adev.out_devices = AUDIO_DEVICE_OUT_USB_HEADSET;
+    SetMode(AUDIO_MODE_IN_CALL);
+    EXPECT_EQ(ActiveScene(STREAM), "VoiceCallScene");
+    EXPECT_FALSE(Holds("thirdmodem=1"));
+
+    Set("USEDMODEM=satemodem");
+    const std::pair<audio_devices_t, bool> cases[] = {
+        {0x4000000, true}, {0x4000002, false}, {0x20000000, false}, {0x2, false}, {0x20800000, true}};
+    for (const auto& [devices, holds] : cases) {
+        hal.adev.out_devices = devices;
+        EXPECT_EQ(Holds("thirdmodem=1"), holds) << devices;
+    }
+    SetMode(AUDIO_MODE_IN_COMMUNICATION);
+    EXPECT_FALSE(Holds("thirdmodem=1"));
+    EXPECT_EQ(ActiveScene(STREAM), "");
+}
+
+}  // namespace
+}  // namespace tarv::test
