@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/hal.h"
+#include "host/log_book.h"
+
+namespace tarv::example {
+
+// Prints what happened, as the log, the HAL's hooks and the DSP's file tell it. One thread.
+class Account {
+public:
+    Account(LogBook& log, const std::filesystem::path& root);
+
+    static void Heading(const std::string& text);
+    static void Row(const std::string& label, const std::string& text);
+    static void ShowRoute(const Route& route);
+    static void ShowTimes(const std::string& label, std::vector<double> microseconds);
+
+    // The new chains, the amplifier's calls, the DSP's messages and the errors since the last time. Throws
+    // std::runtime_error for a chain that could not be built.
+    void ShowEvents();
+
+    // The first of the errors with which the log ends.
+    std::string LastFailure();
+
+private:
+    void ShowChains(const std::vector<LogBook::Line>& lines);
+    void ShowDsp();
+
+    LogBook& log;
+    std::ifstream dsp;
+    std::set<std::string> shownChains;
+};
+
+std::string Fixed(double value);
+
+}  // namespace tarv::example
