@@ -31,7 +31,7 @@ DspMsgId::DspMsgId(const std::string& text) {
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::optional<int64_t> number =
             HasHexPrefix(parts[i]) ? ParseHex(parts[i]) : ParseNumber<int64_t>(parts[i]);
-        if (!number || *number < 0) {
+        if (!number) {
             TARV_LOGE("id value invalid %{public}s", parts[i]);
             return;
         }
