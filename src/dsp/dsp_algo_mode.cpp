@@ -28,7 +28,7 @@ std::optional<DspMsgAttr> ReadAttr(const ParseXml& node) {
         TARV_LOGE("msg attr config fail");
         return std::nullopt;
     }
-    if (const DspMsgAttr attr(text); attr.IsValid()) {
+    if (const std::optional<DspMsgAttr> attr = DspMsgAttr::Parse(text); attr && attr->IsValid()) {
         return attr;
     }
     TARV_LOGE("msg attr value invalid %{public}s", text);

@@ -44,14 +44,16 @@ std::string DspMsgId::ToString() const {
     return "type=" + std::to_string(type) + ",subId=" + std::to_string(subId) + ",cmd=" + std::to_string(cmd);
 }
 
-DspMsgAttr::DspMsgAttr(const std::string& text) {
+DspMsgAttr::DspMsgAttr(const std::string& text) : DspMsgAttr(Parse(text).value_or(DspMsgAttr())) {}
+
+std::optional<DspMsgAttr> DspMsgAttr::Parse(const std::string& text) {
     const std::vector<std::string> parts = MiscHelps::SplitString(text, ",");
     if (parts.empty()) {
-        return;
+        return DspMsgAttr();
     }
     if (parts.size() != 2) {
         TARV_LOGE("msg attr size invalid %{public}zu", parts.size());
-        return;
+        return std::nullopt;
     }
     const std::optional<ResultType> resultType = Lookup(RESULT_NAMES, parts[0]);
     const std::optional<PacketMethod> method = Lookup(PACKET_NAMES, parts[1]);
@@ -60,8 +62,9 @@ DspMsgAttr::DspMsgAttr(const std::string& text) {
     } else if (!method) {
         TARV_LOGE("pack method value invalid %{public}s", parts[1]);
     } else {
-        *this = DspMsgAttr(*resultType, *method);
+        return DspMsgAttr(*resultType, *method);
     }
+    return std::nullopt;
 }
 
 std::string DspMsgAttr::ToString() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarv {
@@ -36,8 +37,11 @@ public:
     DspMsgAttr() = default;
     DspMsgAttr(ResultType result, PacketMethod pack) : result(result), pack(pack) {}
 
-    // Two names, as in "PackedResult,CommonPacket". Anything else is logged and gives the default pair.
+    // What Parse gives, or else the default pair.
     explicit DspMsgAttr(const std::string& text);
+
+    // Two names, as in "PackedResult,CommonPacket"; an empty text is the default pair. Anything else is logged.
+    static std::optional<DspMsgAttr> Parse(const std::string& text);
 
     ResultType GetRet() const { return result; }
     PacketMethod GetPack() const { return pack; }
