@@ -1,0 +1,183 @@
+#include "stream/stream_rig.h"
+
+namespace tarv::test {
+namespace {
+
+using ChainChoiceTest = StreamRig;
+
+// The mode chooses the stream's custom key.
+constexpr const char* KEYS =
+    "<expression name='a' value='mode=3' out_device='any' custom_key='call'/>"
+    "<expression name='b' value='mode=1' out_device='any' custom_key='Call'/>";
+
+TEST_F(ChainChoiceTest, RunsTheFirstChainThatFitsDirectionDeviceFormatAndKey) {
+    BootWith(CaptureChain("pass") + PlayChain("twice", "devices='0x5' custom_key='call'") +
+                 PlayChain("increment", "devices='0x3'"),
+             KEYS);
+    const struct {
+        const char* what;
+        audio_devices_t device;
+        audio_mode_t mode;
+        uint32_t periodSize;
+        int16_t result;
+    } cases[] = {
+        {"both fit", 0x1, 3, 480, 20},
+        {"one shared bit", 0xC, 3, 480, 20},
+        {"no key", 0x1, 0, 480, 11},
+        {"a key in another case", 0x1, 1, 480, 11},
+        {"a key that the chain does not ask for", 0x2, 3, 480, 11},
+        {"another device", 0x8, 3, 480, 10},
+        {"another period", 0x1, 3, 960, 10},
+    };
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    for (const auto& row : cases) {
+        hal.adev.out_devices = row.device;
+        out.period_size = row.periodSize;
+        SetMode(row.mode);
+        Out(OUT, {TARV_OP_UPDATE});
+        EXPECT_THAT(Write(OUT), Each(row.result)) << row.what;
+    }
+}
+
+TEST_F(ChainChoiceTest, AStreamGetsNoChainUntilItHasBeenRoutedSomewhere) {
+    BootWith(PlayChain("increment") + DspChain("near"));
+    hal.adev.out_devices = AUDIO_DEVICE_NONE;
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    EXPECT_THAT(Write(OUT), Each(10));
+    EXPECT_THAT(TakeDsp(), IsEmpty());
+
+    for (const audio_devices_t device : {AUDIO_DEVICE_OUT_SPEAKER, AUDIO_DEVICE_NONE}) {
+        hal.adev.out_devices = device;
+        Out(OUT, {TARV_OP_UPDATE});
+        EXPECT_THAT(Write(OUT), Each(11)) << device;
+    }
+}
+
+TEST_F(ChainChoiceTest, KeepsAChainWhileItFitsAndDestroysItBeforeBuildingTheNext) {
+    BootWith(PlayChain("twice", "custom_key='call'") + PlayChain("increment"), KEYS);
+    const auto modules = [] { return TakeNotesOf({"increment.", "twice."}); };
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    Write(OUT);
+    Write(OUT);
+    EXPECT_THAT(modules(), ElementsAre("increment.create", StartsWith("increment.init 0 2 "), "increment.process",
+                                       "increment.process"));
+
+    SetMode(AUDIO_MODE_IN_COMMUNICATION);
+    Write(OUT);
+    EXPECT_THAT(modules(), ElementsAre("increment.deinit", "increment.destroy", "twice.create",
+                                       StartsWith("twice.init"), "twice.process"));
+    EXPECT_TRUE(Logged("I stream 13: del algo chain uid=1"));
+    EXPECT_TRUE(Logged("I stream 13: create algo chain uid=0 for VoipScene ok"));
+    Out(OUT, {TARV_OP_UPDATE});
+    EXPECT_TRUE(Logged("I update out stream 13,algo scene=VoipScene,chain uid=0, chain descr=prepare_raw->fake_algo_"));
+
+    activeScene = "";
+    EXPECT_THAT(Write(OUT), Each(10));
+    EXPECT_THAT(modules(), ElementsAre("twice.deinit", "twice.destroy"));
+}
+
+TEST_F(ChainChoiceTest, DoesNotRetryAFailedBuildUntilTheStreamHasStopped) {
+    BootWith(PlayChain("increment"));
+    SetResult("increment.create", -1);
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    EXPECT_THAT(Write(OUT), Each(10));
+    ForgetActions();
+    EXPECT_THAT(Write(OUT), Each(10));
+
+    Out(OUT, {TARV_OP_STOP, TARV_OP_START});
+    EXPECT_THAT(Write(OUT), Each(11));
+}
+
+TEST_F(ChainChoiceTest, TellsEachChainTheDevicesOfBothDirections) {
+    BootWith(PlayChain("increment") + CaptureChain("twice"));
+    const std::string mic = std::to_string(AUDIO_DEVICE_IN_BUILTIN_MIC);
+    const std::string backMic = std::to_string(AUDIO_DEVICE_IN_BACK_MIC);
+    const auto told = [] { return TakeNotesOf({"increment.refresh", "twice.refresh", "twice.init"}); };
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    Write(OUT);
+    OpenAndAwaitChain(IN);
+    In(IN, {TARV_OP_START});
+    EXPECT_THAT(told(),
+                ElementsAre(StartsWith("twice.init " + mic + " 2 "), "increment.refresh_devices " + mic + " 2"));
+
+    hal.adev.out_devices = AUDIO_DEVICE_OUT_EARPIECE;
+    Out(TARV_ALL_STREAMS, {TARV_OP_UPDATE});
+    EXPECT_THAT(told(), ElementsAre("increment.refresh_devices " + mic + " 1", "twice.refresh_devices " + mic + " 1"));
+
+    in.device = AUDIO_DEVICE_IN_BACK_MIC;
+    In(TARV_ALL_STREAMS, {TARV_OP_UPDATE});
+    EXPECT_THAT(told(),
+                ElementsAre("twice.refresh_devices " + backMic + " 1", "increment.refresh_devices " + backMic + " 1"));
+}
+
+TEST_F(ChainChoiceTest, OffersSettingsToPreparedCaptureChainsButAsksOnlyRunningOnes) {
+    BootWith(PlayChain("increment") + CaptureChain("twice"));
+    Out(OUT, {TARV_OP_OPEN});
+    Write(OUT);
+    OpenAndAwaitChain(IN);
+    Set("level=3");
+    EXPECT_THAT(TakeNotesOf({"increment.set", "twice.set"}),
+                ElementsAre("twice.set_parameters level=3", "increment.set_parameters level=3"));
+    EXPECT_EQ(Ask("increment;twice"), "increment");
+
+    In(IN, {TARV_OP_START});
+    EXPECT_EQ(Ask("increment;twice"), "twice");
+    EXPECT_EQ(Ask("increment"), "increment");
+    EXPECT_EQ(Ask("level"), "");
+}
+
+TEST_F(ChainChoiceTest, SwitchesTheDspOnlyWhenTheMatchChanges) {
+    BootWith(DspChain("idle", "playback='false'") + DspChain("near", "playback='true' devices='0x1'") +
+                 DspChain("far", "playback='true' custom_key='call'"),
+             KEYS);
+    SetMode(AUDIO_MODE_IN_COMMUNICATION);
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    EXPECT_THAT(TakeDsp(), ElementsAre(DSP_FAR));
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    Read(IN);
+    Write(OUT);
+    EXPECT_THAT(TakeDsp(), IsEmpty());
+
+    SetMode(AUDIO_MODE_NORMAL);
+    Write(OUT);
+    Write(OUT);
+    EXPECT_THAT(TakeDsp(), ElementsAre(DSP_IDLE));
+
+    SetMode(AUDIO_MODE_IN_COMMUNICATION);
+    Write(OUT);
+    hal.adev.out_devices = AUDIO_DEVICE_OUT_EARPIECE;
+    Out(OUT, {TARV_OP_UPDATE});
+    Write(OUT);
+    EXPECT_THAT(TakeDsp(), ElementsAre(DSP_FAR, DSP_NEAR));
+
+    activeScene = "";
+    Write(OUT);
+    EXPECT_THAT(TakeDsp(), ElementsAre(DSP_IDLE));
+}
+
+TEST_F(ChainChoiceTest, AsksTheDspWithItsScenesPriority) {
+    hal.AddOutput(OTHER_OUT);
+    Boot("<Scenes>" + Scene("VoipScene", DspChain("near"), 1) + Scene("RecordScene", DspChain("far"), 2) + "</Scenes>" +
+         DspModes());
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    activeScene = "RecordScene";
+    Out(OTHER_OUT, {TARV_OP_OPEN, TARV_OP_START});
+    EXPECT_THAT(TakeDsp(), Each(DSP_NEAR));
+
+    Out(OUT, {TARV_OP_STOP});
+    EXPECT_THAT(TakeDsp(), ElementsAre(DSP_FAR));
+}
+
+TEST_F(ChainChoiceTest, WithdrawsItsDspRequestHoweverItEnds) {
+    BootWith(DspChain("near"));
+    for (const int op : {TARV_OP_STOP, TARV_OP_CLOSE, TARV_OP_OPEN}) {
+        Out(OUT, {TARV_OP_OPEN, TARV_OP_START, op});
+        EXPECT_THAT(TakeDsp(), ElementsAre(DSP_NEAR, DSP_IDLE)) << op;
+    }
+    Out(OUT, {TARV_OP_START});
+    DeInitTarvAudio();
+    EXPECT_THAT(TakeDsp(), ElementsAre(DSP_NEAR, DSP_IDLE));
+}
+
+}  // namespace
+}  // namespace tarv::test

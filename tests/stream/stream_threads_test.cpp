@@ -1,0 +1,204 @@
+#include "stream/stream_rig.h"
+#include "stream/tarv_stream_in.h"
+#include "stream/tarv_stream_out.h"
+#include "tarv/amp_kit.h"
+
+namespace tarv::test {
+namespace {
+
+using ::testing::AnyOf;
+
+using StreamThreadsTest = StreamRig;
+
+TEST_F(StreamThreadsTest, NothingFreesWhatAPeriodUses) {
+    InstallPlugin("fake_dropdetect");
+    BootWith(PlayChain("increment"));
+    for (const int op : {TARV_OP_START, TARV_OP_STOP, TARV_OP_CLOSE, TARV_OP_OPEN}) {
+        SCOPED_TRACE(op);
+        Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+        TakeNotes();
+        const Hold period("pop.process");
+        auto written = OnAnotherThread([] { return Write(OUT); });
+        period.AwaitEntry();
+        auto changed = OnAnotherThread([op] { Out(OUT, {op}); });
+        EXPECT_TRUE(KeepsWaiting(changed));
+        period.Release();
+
+        EXPECT_THAT(written.get(), Each(-9));
+        changed.get();
+        EXPECT_THAT(TakeNotesOf({"increment.process", "pop.close"}), ElementsAre("increment.process", "pop.close"));
+    }
+}
+
+TEST_F(StreamThreadsTest, APeriodKeepsTheFormatAndTheDumpThatItBeganWith) {
+    in.channel_mask = AUDIO_CHANNEL_IN_STEREO;
+    BootWith(CaptureChain("twice", "main,top"));
+    EarlyOpen(IN, AUDIO_CHANNEL_IN_MONO);
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    Set("dump_audio_file=pcm_start");
+    Samples captured(STEREO);
+    captured[0] = 8;
+    Samples mixed(STEREO);
+    mixed[0] = mixed[1] = 8;
+
+    const Hold period("twice.process");
+    auto read = OnAnotherThread([&] { return Read(IN, captured); });
+    period.AwaitEntry();
+    in.format = AUDIO_FORMAT_PCM_32_BIT;
+    auto updated = OnAnotherThread([] { In(IN, {TARV_OP_UPDATE}); });
+    auto switched = OnAnotherThread([] { Set("dump_audio_file=pcm_stop"); });
+    EXPECT_TRUE(KeepsWaiting(updated));
+    period.Release();
+
+    EXPECT_EQ(read.get(), mixed);
+    EXPECT_EQ(Dumped("in_14", "after_convert"), BytesOf(mixed));
+    updated.get();
+    EXPECT_EQ(Read(IN, captured), captured);
+}
+
+TEST_F(StreamThreadsTest, ASlowPeriodHoldsUpNoOtherStream) {
+    hal.AddOutput(OTHER_OUT);
+    BootWith(PlayChain("increment") + CaptureChain("twice"));
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    Out(OTHER_OUT, {TARV_OP_OPEN, TARV_OP_START});
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    const Hold period("increment.process");
+    auto written = OnAnotherThread([] { return Write(OUT); });
+    period.AwaitEntry();
+
+    EXPECT_THAT(Write(OTHER_OUT), Each(11));
+    auto closed = OnAnotherThread([] { Out(OUT, {TARV_OP_CLOSE}); });
+    EXPECT_TRUE(KeepsWaiting(closed));
+    EXPECT_THAT(Read(IN), Each(20));
+    period.Release();
+}
+
+TEST_F(StreamThreadsTest, ShutdownWaitsForAChainBuild) {
+    BootWith(CaptureChain("increment"));
+    const Hold build("increment.init");
+    In(IN, {TARV_OP_OPEN});
+    build.AwaitEntry();
+    auto shutdown = OnAnotherThread(DeInitTarvAudio);
+    EXPECT_TRUE(KeepsWaiting(shutdown));
+    build.Release();
+    shutdown.get();
+    EXPECT_THAT(TakeNotes("increment.de"), ElementsAre("increment.deinit", "increment.destroy"));
+
+    // A build that has not even begun must not come after the shutdown either.
+    for (int opens = 2; opens < 20; ++opens) {
+        BootWith(CaptureChain("increment"));
+        In(IN, {TARV_OP_OPEN});
+        DeInitTarvAudio();
+        ASSERT_EQ(CountLogged("OpenAlgoChain handle 14"), opens);
+    }
+}
+
+TEST_F(StreamThreadsTest, ABuildThatRacesWithTheFirstReadBuildsTheChainOnce) {
+    BootWith(CaptureChain("increment"));
+    for (int round = 0; round < 50; ++round) {
+        In(IN, {TARV_OP_OPEN});
+        ASSERT_THAT(Read(IN), Each(11));
+        In(IN, {TARV_OP_CLOSE});
+        ASSERT_THAT(TakeNotesOf({"increment.create", "increment.destroy"}),
+                    ElementsAre("increment.create", "increment.destroy"));
+    }
+}
+
+// These run with the library's own scenes and devices.
+class BusyHostTest : public PeriodTest {
+protected:
+    void SetUp() override {
+        InstallPlugin("fake_ampkit");
+        InstallPlugin("fake_dropdetect");
+        hal.AddVoipOutput(OUT).config.flags |= AUDIO_OUTPUT_FLAG_DIRECT_PCM;
+        hal.AddInput(IN, AUDIO_SOURCE_VOICE_COMMUNICATION);
+        const std::string chains = Chain("playback='true'", "left", "pass") + CaptureChain("pass") +
+                                   DspChain("near", "playback='true' devices='0x1'");
+        Boot("<Scenes>" + Scene("VoipScene", chains) + "</Scenes>" + DspModes());
+        In(IN, {TARV_OP_OPEN, TARV_OP_START});
+        Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    }
+};
+
+TEST_F(BusyHostTest, TheKitMayAskAboutTheStreamsInsideAWriteWhileChangesWait) {
+    std::future<void> closedOut;
+    std::future<void> closedIn;
+    OnCall("kit.battery_report", [&] {
+        closedOut = OnAnotherThread([] { Out(OUT, {TARV_OP_CLOSE}); });
+        EXPECT_TRUE(KeepsWaiting(closedOut));
+        const auto* callbacks = static_cast<const PlatformAudioCapability*>(Kept("kit.callbacks"));
+        EXPECT_EQ(callbacks->getInputSource(), AUDIO_SOURCE_VOICE_COMMUNICATION);
+        closedIn = OnAnotherThread([] { In(IN, {TARV_OP_CLOSE}); });
+        closedIn.wait();
+        EXPECT_STREQ(callbacks->getMMIOutput(), "speaker");
+        return 0;
+    });
+    char mmiOutput[] = "speaker";
+    hal.adev.mmi_output = mmiOutput;
+
+    EXPECT_THAT(Write(OUT, Samples(MONO, 10)), Each(-10));
+    ASSERT_TRUE(closedOut.valid());
+    closedOut.get();
+    hal.adev.mmi_output = nullptr;
+}
+
+// Mostly for the sanitizers.
+TEST_F(BusyHostTest, PeriodsStayWholeWhileEverythingElseChanges) {
+    DiscardLog();
+    const std::function<void(int)> changes[] = {
+        [](int) {
+            Out(OUT, {TARV_OP_STOP, TARV_OP_START, TARV_OP_START, TARV_OP_OPEN, TARV_OP_CLOSE, TARV_OP_OPEN});
+        },
+        [](int) {
+            EarlyOpen(IN, AUDIO_CHANNEL_IN_MONO);
+            In(IN, {TARV_OP_OPEN, TARV_OP_START, TARV_OP_STOP, TARV_OP_CLOSE, TARV_OP_OPEN});
+        },
+        [this](int round) {
+            Out(TARV_ALL_STREAMS, {TARV_OP_PRE_ROUTE});
+            hal.adev.out_devices = 1 + round % 2;
+            Out(TARV_ALL_STREAMS, {TARV_OP_UPDATE});
+            In(TARV_ALL_STREAMS, {TARV_OP_UPDATE});
+        },
+        [](int round) {
+            Set(round % 2 == 0 ? "dump_audio_file=pcm_start;zero_volume=true" : "dump_audio_file=factory_test_success");
+            SetDumpProperty(round % 3 == 0 ? "true" : "false");
+            MockOutStreamWrite(OUT, 2);
+            Set("zero_volume=false");
+        },
+        [this](int round) {
+            SetMode(round % 4);
+            Voice(round % 2 == 0 ? TARV_OP_START : TARV_OP_STOP);
+            Ask("nearby_record_time");
+            std::free(GetInStreamPropValue(IN, "need_restart_stream"));
+        },
+    };
+    std::atomic<bool> done = false;
+    const auto untilDone = [&](auto period) {
+        return OnAnotherThread([&done, period] {
+            while (!done.load(std::memory_order_relaxed)) {
+                period();
+                std::this_thread::yield();
+            }
+        });
+    };
+    auto playback = untilDone([] { EXPECT_THAT(Write(OUT, Samples(MONO, 10)), AnyOf(Each(10), Each(-10))); });
+    auto capture = untilDone([] { EXPECT_THAT(Read(IN), Each(10)); });
+    std::vector<std::future<void>> changers;
+    for (const auto& change : changes) {
+        changers.push_back(OnAnotherThread([&change] {
+            for (int round = 0; round < 60; ++round) {
+                change(round);
+            }
+        }));
+    }
+    changers.clear();
+    done = true;
+    playback.get();
+    capture.get();
+
+    EXPECT_EQ(TarvStreamOut::pool.ActiveCount() + TarvStreamOut::pool.StandbyCount(), 1);
+    EXPECT_EQ(TarvStreamIn::pool.ActiveCount() + TarvStreamIn::pool.StandbyCount(), 1);
+}
+
+}  // namespace
+}  // namespace tarv::test
