@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "config/dts_set.h"
 #include "device/smartpa_callbacks.h"
@@ -92,6 +93,8 @@ private:
 
     audio_devices_t GetAudioDevice();
     static bool IsRelatedWithSmartpa(audio_devices_t wanted);
+    void RunPowerPass(const std::function<void()>& pass);
+    void ApplyStatus(std::string_view key);
     void PowerOn(bool force);
     void PowerOff(bool force);
     void UpdatePaAlgo();
@@ -107,8 +110,10 @@ private:
 
     std::atomic<bool> algoBypassed = false;
     std::atomic<bool> powerDownLocked = false;
-    std::mutex votersLock;  // guards voters
+    std::mutex lock;  // guards the next three
     std::map<Voter, audio_devices_t, VoterCompare> voters;
+    int passesUnderWay = 0;
+    bool passesOverlapped = false;
 
     // Fixed by Init.
     void* kitDevice = nullptr;  // kits keep their own state and are always given null
@@ -188,7 +193,7 @@ audio_devices_t SmartpaDevice::GetAudioDevice() {
     wanted |= TarvVoice::GetAudioOutDevice();
     int32_t threshold = wanted != AUDIO_DEVICE_NONE ? 0 : LOWEST_PRIORITY;
 
-    const std::lock_guard guard(votersLock);
+    const std::lock_guard guard(lock);
     for (const auto& [voter, device] : voters) {
         if (voter.second > threshold && (wanted & AUDIO_DEVICE_OUT_ALL_BUILTIN) != 0) {
             break;
@@ -203,6 +208,26 @@ audio_devices_t SmartpaDevice::GetAudioDevice() {
 bool SmartpaDevice::IsRelatedWithSmartpa(audio_devices_t wanted) {
     return (wanted & AUDIO_DEVICE_OUT_SPEAKER) != 0 ||
            ((wanted & AUDIO_DEVICE_OUT_EARPIECE) != 0 && (*DtsSet::Instance())[dts::SMARTPA_NUM].Long() >= 2);
+}
+
+// Of two passes that overlap, the one that looked first may reach the kit last, and leave a playing speaker without
+// power. So the last to finish looks again.
+void SmartpaDevice::RunPowerPass(const std::function<void()>& pass) {
+    std::unique_lock guard(lock);
+    passesOverlapped |= ++passesUnderWay > 1;
+    guard.unlock();
+    pass();
+    guard.lock();
+    while (passesUnderWay == 1 && std::exchange(passesOverlapped, false)) {
+        guard.unlock();
+        const bool locked = powerDownLocked;
+        PowerOff(locked);
+        if (!locked) {
+            PowerOn(false);
+        }
+        guard.lock();
+    }
+    --passesUnderWay;
 }
 
 void SmartpaDevice::PowerOn(bool force) {
@@ -242,6 +267,15 @@ void SmartpaDevice::UpdatePaAlgo() {
 }
 
 void SmartpaDevice::UpdatePowerStatus(std::string_view key, int /*value*/) {
+    if (key == status::UPDATE_PA_ALGO) {
+        TARV_LOGI("update_pa_algo");
+        UpdatePaAlgo();
+    } else {
+        RunPowerPass([this, key] { ApplyStatus(key); });
+    }
+}
+
+void SmartpaDevice::ApplyStatus(std::string_view key) {
     if (key == status::PD_LOCK) {
         TARV_LOGI("smartpa power down lock");
         powerDownLocked = true;
@@ -253,9 +287,6 @@ void SmartpaDevice::UpdatePowerStatus(std::string_view key, int /*value*/) {
     } else if (key == status::TRY_OFF) {
         PowerOff(false);
         TARV_LOGD("try off pa");
-    } else if (key == status::UPDATE_PA_ALGO) {
-        TARV_LOGI("update_pa_algo");
-        UpdatePaAlgo();
     } else {
         const bool force = key == status::FORCE_ON;
         if (force) {
@@ -274,16 +305,16 @@ void SmartpaDevice::UpdatePowerStatus(std::string_view key, const UpdateContent&
     if (key != status::VOTE) {
         return;
     }
-    std::unique_lock guard(votersLock);
+    std::unique_lock guard(lock);
     TARV_LOGD("voter size %lu, new vote src %s, device %d", voters.size(), vote.source, vote.device);
     if (vote.device != AUDIO_DEVICE_NONE) {
         voters[{vote.source, vote.priority}] = vote.device;
         guard.unlock();
-        PowerOn(false);
+        RunPowerPass([this] { PowerOn(false); });
     } else {
         voters.erase({vote.source, vote.priority});
         guard.unlock();
-        PowerOff(false);
+        RunPowerPass([this] { PowerOff(false); });
     }
 }
 
@@ -309,7 +340,7 @@ void SmartpaDevice::SetParameters(const StrParams& params) {
         SetMmiBypass(*bypass);
     }
     if (params.Find("card_status") == "online") {
-        PowerOn(true);
+        RunPowerPass([this] { PowerOn(true); });
     }
 }
 

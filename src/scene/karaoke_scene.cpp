@@ -224,6 +224,9 @@ void KaraokeScene::EnableKaraokeCal(bool on) const {
 // The mask includes the input bit, so every capture that reports a device counts as USB. Products are tuned to that.
 void KaraokeScene::StartLoopBack() {
     const std::lock_guard guard(loopMutex);
+    if (!isKaraokeEnable) {
+        return;  // a disable has come between, and its stop is already past
+    }
     TARV_LOGI("+");
     StopLoopBackNoLock();
     const bool usb = (TarvStreamIn::GetAudioDevice() & AUDIO_DEVICE_IN_USB_DEVICE) != 0;

@@ -418,5 +418,18 @@ TEST_F(KitCallbackTest, TheKitMayUseThemInAPeriodThatACloseIsWaitingFor) {
     EXPECT_EQ(Callbacks().getMMIOutput(), nullptr);
 }
 
+TEST_F(SmartpaTest, APowerOnThatAStopHasOvertakenDoesNotLeaveTheAmplifierOn) {
+    BootWith("fake_ampkit");
+    PlayOn(SPEAKER);
+    OnCall("kit.power_on", [] {
+        std::thread([] { Out(PLAYBACK, {TARV_OP_STOP}); }).join();
+        Note("kit.power_on takes effect");
+        return 0;
+    });
+
+    EXPECT_THAT(Status("none"), ElementsAre("kit.power_off 2", "kit.power_on 2 0 0", "kit.power_off 0",
+                                            "kit.power_on takes effect", "kit.power_off 0"));
+}
+
 }  // namespace
 }  // namespace tarv::test

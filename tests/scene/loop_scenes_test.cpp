@@ -1,4 +1,5 @@
 // The scenes that own loop streams: karaoke and sound boost.
+#include "hilog/workstation.h"
 #include "scene/scene_fixture.h"
 
 namespace tarv::test {
@@ -60,6 +61,17 @@ TEST_F(KaraokeTest, LoopsBackWhileItIsEnabledAndAFastCaptureRuns) {
     EXPECT_THAT(TakeNotes(), ElementsAre(STOP_USB, STOP_MIC));
     DeInitTarvAudio();
     EXPECT_THAT(TakeNotes(), ElementsAre(STOP_USB, STOP_MIC));
+}
+
+TEST_F(KaraokeTest, ADisableThatComesJustBeforeTheLoopStartsIsNotLost) {
+    In(SINGER, {TARV_OP_OPEN, TARV_OP_START});
+    HiLogSetSink([](const HiLogLine& line) {
+        if (std::string_view(line.text).ends_with("enter StartLoopBack")) {
+            Set("Karaoke_enable=disable");
+        }
+    });
+    Set("Karaoke_enable=enable");
+    EXPECT_THAT(TakeNotes(), testing::AllOf(Contains(STOP_USB), testing::Not(Contains(START_USB))));
 }
 
 TEST_F(KaraokeTest, ACaptureWithoutADeviceTakesTheMicrophonesLoop) {
