@@ -54,8 +54,13 @@ void TarvStreamIn::Open(int handle, const SceneInfo& info) {
 
 void TarvStreamIn::OpenAlgoChain(int handle, const SceneInfo& info) {
     TARV_LOGI("OpenAlgoChain handle %{public}d", handle);
-    pool.With(handle,
-              Locking([&](TarvStreamIn& stream) { stream.TryCreateAlgoChain(info, TarvStreamOut::GetAudioDevice()); }));
+    const auto build = Locking([&](TarvStreamIn& stream) {
+        // A period that came first has chosen by a newer scene, and its chain must keep its state.
+        if (stream.firstProcessTimeUs == 0) {
+            stream.TryCreateAlgoChain(info, TarvStreamOut::GetAudioDevice());
+        }
+    });
+    pool.With(handle, build);
 }
 
 void TarvStreamIn::Start(int handle) {

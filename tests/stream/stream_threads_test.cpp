@@ -1,3 +1,4 @@
+#include "hilog/workstation.h"
 #include "stream/stream_rig.h"
 #include "stream/tarv_stream_in.h"
 #include "stream/tarv_stream_out.h"
@@ -102,6 +103,31 @@ TEST_F(StreamThreadsTest, ABuildThatRacesWithTheFirstReadBuildsTheChainOnce) {
         ASSERT_THAT(TakeNotesOf({"increment.create", "increment.destroy"}),
                     ElementsAre("increment.create", "increment.destroy"));
     }
+}
+
+TEST_F(StreamThreadsTest, ABuildThatComesAfterAPeriodLeavesThatPeriodsChainAlone) {
+    BootWith(CaptureChain("increment"));
+    HiLogSetSink([](const HiLogLine& line) {
+        if (std::string_view(line.text).ends_with("OpenAlgoChain handle 14")) {
+            ResultOf("build begins");
+        }
+    });
+    const Hold build("build begins");
+    activeScene = "";
+    In(IN, {TARV_OP_OPEN});
+    build.AwaitEntry();
+    activeScene = "VoipScene";
+    EXPECT_THAT(Read(IN), Each(11));
+
+    // The close waits for the build, and must be the one that destroys the chain.
+    const std::thread::id closer = std::this_thread::get_id();
+    OnCall("increment.destroy", [closer] {
+        EXPECT_TRUE(std::this_thread::get_id() == closer);
+        return 0;
+    });
+    build.Release();
+    In(IN, {TARV_OP_CLOSE});
+    EXPECT_THAT(TakeNotes("increment.destroy"), ElementsAre("increment.destroy"));
 }
 
 // These run with the library's own scenes and devices.
