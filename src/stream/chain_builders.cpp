@@ -5,7 +5,7 @@
 namespace tarv {
 
 void ChainBuilders::Start(int handle, std::function<void()> build) {
-    ReapFinished();
+    Reap([](const Build& earlier) { return !earlier.thread.IsRunning(); });
     std::list<Build> started(1);
     Build& entry = started.front();
     entry.handle = handle;
@@ -18,10 +18,6 @@ void ChainBuilders::Start(int handle, std::function<void()> build) {
 
 void ChainBuilders::Wait(int handle) {
     Reap([handle](const Build& build) { return handle == TARV_ALL_STREAMS || build.handle == handle; });
-}
-
-void ChainBuilders::ReapFinished() {
-    Reap([](const Build& build) { return !build.thread.IsRunning(); });
 }
 
 void ChainBuilders::AbandonLibrary() {

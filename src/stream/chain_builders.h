@@ -21,7 +21,6 @@ public:
 
     // Waits for the builds of one handle, or of TARV_ALL_STREAMS.
     void Wait(int handle);
-    void ReapFinished();
 
     // From here on, reaping leaves the library loaded.
     void AbandonLibrary();

@@ -285,6 +285,7 @@ void TarvStream::StartDump() {
     dump.Start(handle, config.Dir());
     DumpDescription(dump, ToString());
     TARV_LOGD("stream %{public}d", handle);
+    StopDump(false, false);  // a switch that went off meanwhile did not see this dump
 }
 
 void TarvStream::StopDump(bool deleteFiles, bool force) {

@@ -63,14 +63,15 @@ void TarvStreamIn::OpenAlgoChain(int handle, const SceneInfo& info) {
     pool.With(handle, build);
 }
 
+// The list change would wait for a running build anyway; waiting here keeps the other captures' periods out of it.
 void TarvStreamIn::Start(int handle) {
+    builders.Wait(handle);
     pool.Start(handle);
     const bool running = pool.WithActive(handle, Locking([](TarvStreamIn& stream) {
                                              stream.UpdateDevice();
                                              stream.StartDump();
                                              stream.Print("start in stream");
                                          }));
-    builders.ReapFinished();
     if (running) {
         RefAllChainDevices();
     }

@@ -286,6 +286,13 @@ TEST_F(UnloadTest, GoesAfterAShutdownThatFollowsAChainBuild) {
     EXPECT_FALSE(IsLoaded());
 }
 
+TEST_F(UnloadTest, GoesWithoutAShutdownOnceTheCaptureHasStarted) {
+    module->InOpen(&in);
+    module->InStart(&in);
+    dlclose(copy);
+    EXPECT_FALSE(IsLoaded());
+}
+
 TEST_F(UnloadTest, StaysLoadedUnderARunningChainBuild) {
     const Hold build("increment.init");
     module->InOpen(&in);
