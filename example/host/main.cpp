@@ -41,7 +41,7 @@ std::string Shown(const fs::path& path) {
 // Nothing is ever overwritten or deleted.
 fs::path MakeOutDirectory(const Options& options) {
     const fs::path parent = LibraryDirectory().parent_path() / "calls";
-    const fs::path out = fs::weakly_canonical(fs::absolute(options.out.empty() ? parent : options.out));
+    fs::path out = fs::weakly_canonical(fs::absolute(options.out.empty() ? parent : options.out));
     if (*out.lexically_relative(fs::canonical(options.phone)).begin() != "..") {
         throw std::runtime_error(out.string() + " is inside the phone; choose another with --out");
     }

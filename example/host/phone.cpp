@@ -38,7 +38,7 @@ void LoadPlugins() {
         }
         // The example must not hide a plug-in that was found but does not load. Its error names another file.
         if (const std::string error = dlerror(); !error.starts_with(name + ": cannot open")) {
-            throw std::runtime_error("cannot load " + name + ": " + error);
+            throw std::runtime_error(("cannot load " + name).append(": ").append(error));
         }
         if (dlopen((LibraryDirectory() / "plugins" / name).c_str(), RTLD_NOW) == nullptr) {
             throw std::runtime_error(dlerror());
