@@ -87,16 +87,21 @@ private:
     size_t offset = 0;
 };
 
+using SpeexState = std::unique_ptr<SpeexEchoState, decltype(&speex_echo_state_destroy)>;
+
+SpeexState MakeSpeex() {
+    constexpr int TAIL_FRAMES = 2400;  // that of the example module
+    SpeexState state(speex_echo_state_init(FRAMES, TAIL_FRAMES), speex_echo_state_destroy);
+    int rate = FakeHal::RATE;
+    speex_echo_ctl(state.get(), SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
+    return state;
+}
+
 // The two take turns on the same signal, so that the machine's moods touch both alike.
 void EchoChainAgainstSpeex(benchmark::State& state) {
-    constexpr int TAIL_FRAMES = 2400;  // that of the example module
     ReferenceCall call(Phone(), {.channels = 1, .cancelEcho = true});
     ManagedStream& stream = call.Capture();
-    const std::unique_ptr<SpeexEchoState, decltype(&speex_echo_state_destroy)> direct(
-        speex_echo_state_init(FRAMES, TAIL_FRAMES), speex_echo_state_destroy);
-    int rate = FakeHal::RATE;
-    speex_echo_ctl(direct.get(), SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
-
+    const SpeexState direct = MakeSpeex();
     EchoSignal signal;
     Samples cleaned(FRAMES);
     double directNs = 0;
@@ -114,6 +119,21 @@ void EchoChainAgainstSpeex(benchmark::State& state) {
     state.counters["chain/direct"] = chainNs / directNs;
 }
 BENCHMARK(EchoChainAgainstSpeex);
+
+// How well the machine itself scales.
+void SpeexStreams(benchmark::State& state) {
+    const SpeexState direct = MakeSpeex();
+    EchoSignal signal;
+    Samples microphone(FRAMES);
+    Samples reference(FRAMES);
+    Samples cleaned(FRAMES);
+    for (auto _ : state) {
+        signal.Next(microphone, reference);
+        speex_echo_cancellation(direct.get(), microphone.data(), reference.data(), cleaned.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SpeexStreams)->Threads(1)->Threads(MAX_THREADS)->UseRealTime();
 
 std::optional<ReferenceCall> sharedCall;
 

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 . cmake/packages.sh
 
 case "${1:-}" in
-    "") periods=1000 long_run=1000000 timing=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true) ;;
+    "") periods=1000 long_run=1000000 timing=(--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+        --benchmark_report_aggregates_only=true) ;;
     brief) periods=100 long_run=20000 timing=(--benchmark_min_time=0.01) ;;
     *) echo "usage: $0 [brief]" >&2 && exit 2 ;;
 esac
