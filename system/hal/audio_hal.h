@@ -195,6 +195,7 @@ struct audio_device {
     std::atomic<audio_mode_t> mode = AUDIO_MODE_NORMAL;
     std::atomic<audio_mode_t> modem_mode = AUDIO_MODE_NORMAL;  // may say "in call" while `mode` does not
     std::atomic<char*> mmi_output = nullptr;
+    // Any stream's period may look at every record in these slots, so the HAL does not free one while periods run.
     std::atomic<stream_out*> outputs[MAX_OUTPUT_STREAMS] = {};
     std::atomic<stream_in*> inputs[MAX_INPUT_STREAMS] = {};
     audio_route* route = nullptr;
