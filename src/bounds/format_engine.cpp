@@ -15,7 +15,7 @@
 #include "bounds/arguments.h"
 #include "bounds/characters.h"
 #include "bounds/extent.h"
-#include "bounds/format_spec.h"
+#include "bounds/format_directive.h"
 
 namespace tarv::bounds {
 namespace {

@@ -17,7 +17,7 @@
 #include "bounds/arguments.h"
 #include "bounds/characters.h"
 #include "bounds/extent.h"
-#include "bounds/scan_spec.h"
+#include "bounds/scan_directive.h"
 #include "tarv/bounds.h"
 
 namespace tarv::bounds {

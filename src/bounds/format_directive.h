@@ -82,11 +82,11 @@ constexpr auto FORMAT_TRANSITIONS = [] {
 template <typename Char>
 class FormatSpecParser {
 public:
-    // The cursor stands after the '%' and is moved past the specification.
+    // The cursor stands after the '%' and is moved past the directive.
     FormatSpecParser(const Char*& cursor, Arguments& starValues, FormatSpec& result)
         : format(cursor), arguments(starValues), spec(result) {}
 
-    // False when the specification is invalid; the cursor may then stand past the terminator.
+    // False when the directive is invalid; the cursor may then stand past the terminator.
     bool Parse() {
         FormatState state = FormatState::PERCENT;
         while (spec.type == 0) {
