@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 
-CHECK_PACKAGES=(clang libclang-rt-14-dev llvm-14 clang-format clang-tidy python3)
+CHECK_PACKAGES=(clang libclang-rt-14-dev llvm-14 clang-format clang-tidy)
 AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user googletest libstdc++6:arm64 libexpat1-dev:arm64
                   libspeexdsp-dev:arm64 libsndfile1-dev:arm64)
 
