@@ -48,6 +48,9 @@ public:
     virtual bool Merge(std::unique_ptr<Algo>& /*sub*/) { return false; }
     virtual void SetSubModule() {}
 
+    // Asked of a chain's first step before every period. False makes the chain leave that period untouched.
+    virtual bool Accepts(RawBufs /*period*/) { return true; }
+
     const std::string& Name() const { return name; }
     const std::string& Module() const { return module; }
     bool IsPlayBack() const { return chain.PlayBack(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "utils/log.h"
 
@@ -40,6 +41,12 @@ std::string AlgoBuffer::ToString() const {
         text += ",buf[" + std::to_string(port) + "]=" + std::to_string(ports.size[port]);
     }
     return text;
+}
+
+void Silence(const buffer_t& ports, int port) {
+    if (port < ALGO_MAX_PORTS && ports.data[port] != nullptr) {
+        std::memset(ports.data[port], 0, ports.size[port]);
+    }
 }
 
 }  // namespace tarv

@@ -33,4 +33,7 @@ private:
     RawBufs raws;
 };
 
+// Does nothing for a port that is not there.
+void Silence(const buffer_t& ports, int port);
+
 }  // namespace tarv

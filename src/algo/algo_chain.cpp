@@ -24,6 +24,9 @@ AlgoChain::AlgoChain(const Info& info)
       outDevice(info.outDevice) {
     if (CreateAlgos(info.format) != 0 || CreateAlgoBuffer() != 0) {
         DestroyAlgos();
+    } else if (AlgoChainConfig::Get(uid).algos.front().Class() != "AlgoPrepare") {
+        TARV_LOGE("stream %{public}d, chain uid=%{public}d gets no audio: its first step is not an AlgoPrepare", stream,
+                  uid);
     }
 }
 
@@ -132,7 +135,7 @@ int AlgoChain::GetMaxPortBufSize(int port) const {
 }
 
 void AlgoChain::Process(RawBufs raws, StreamDump& dump) {
-    if (steps.empty() || !HasAudio(raws)) {
+    if (steps.empty() || !HasAudio(raws) || !steps.front().algo->Accepts(raws)) {
         return;
     }
     first.SetRaw(raws);
@@ -218,7 +221,7 @@ int AlgoChainWrap::Create(const AlgoChain::Info& info) {
     const std::lock_guard guard(lock);
     chain = std::make_unique<AlgoChain>(info);
     uid = info.uid;
-    return 0;
+    return chain->IsEmpty() ? -1 : 0;
 }
 
 void AlgoChainWrap::Reset() {

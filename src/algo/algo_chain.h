@@ -41,6 +41,7 @@ public:
     std::string DumpInfo() const;
     const std::string& GetScene() const { return scene; }
     int GetUid() const { return uid; }
+    bool IsEmpty() const { return steps.empty(); }
 
 private:
     struct OutPort {
@@ -80,7 +81,7 @@ private:
 // A stream's holder of its chain. Any thread: replacing the chain waits for everything that uses it.
 class AlgoChainWrap {
 public:
-    // Always 0. A failed build is held too, so that it is not tried again every period.
+    // 0 or -1. The empty chain of a failed build is held too, so that the build is not tried again every period.
     int Create(const AlgoChain::Info& info);
     void Reset();
 

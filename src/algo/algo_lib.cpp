@@ -209,7 +209,13 @@ void AlgoLib::Destroy() {
 }
 
 void AlgoLib::Process(AlgoBuffer& in, AlgoBuffer& out) {
-    if (Has(&algo_api_t::process) && api->process(handle, &ioFormat, in.GetPortBuffer(), out.GetPortBuffer()) != 0) {
+    // Before the call, not after it: a module may report a failure as a warning, and write its output all the same.
+    for (int port = 0; lastPeriodFailed && port < ioFormat.outPortNum; ++port) {
+        Silence(*out.GetPortBuffer(), port);
+    }
+    lastPeriodFailed =
+        Has(&algo_api_t::process) && api->process(handle, &ioFormat, in.GetPortBuffer(), out.GetPortBuffer()) != 0;
+    if (lastPeriodFailed) {
         TARV_LOGE("AlgoLib stream %{public}d: algo process fail for %{public}s_%{public}s", stream, name, module);
     }
 }

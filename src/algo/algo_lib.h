@@ -62,6 +62,7 @@ private:
     const algo_api_t* api = nullptr;  // not null while there is a handle
     bool bSubAlgo = false;
     bool initialised = false;
+    bool lastPeriodFailed = false;
     std::vector<std::unique_ptr<Algo>> subAlgos;
     algo_io_format_t ioFormat{};
 };

@@ -1,3 +1,6 @@
+#include <climits>
+#include <utility>
+
 #include "algo/algo.h"
 #include "algo/buf_convert.h"
 #include "utils/log.h"
@@ -13,11 +16,24 @@ public:
     int Init(const std::string& scene, audio_devices_t inDevice, audio_devices_t outDevice) override;
     void DeInit() override { convert.reset(); }
     void Process(AlgoBuffer& in, AlgoBuffer& out) override;
+    bool Accepts(RawBufs period) override;
 
 private:
+    // In bytes.
+    struct Extent {
+        size_t period = 0;
+        size_t frame = 0;
+    };
+
     int InitConvert();
+    Extent GetInExtent(int ports) const;
 
     std::unique_ptr<BufConvert> convert;
+
+    // What the first raw buffer of an interleaved chain should hold. Both stay 0 in a planar one.
+    Extent alone;
+    Extent besideReference;
+    bool reportedTooLong = false;
 };
 
 TARV_REGISTER_CLASS(AlgoRegister, AlgoPrepare);
@@ -26,6 +42,8 @@ int AlgoPrepare::Init(const std::string& /*scene*/, audio_devices_t /*inDevice*/
     const auto getFormat = [this](bool in, int port) { return GetPortFormat(in, port); };
     if (IsInterlaced()) {
         convert = std::make_unique<InterlacedBufConvert>(stream, getFormat);
+        alone = GetInExtent(GetInPortNum());
+        besideReference = GetInExtent(1);
     } else {
         convert =
             std::make_unique<NormalBufConvert>(stream, getFormat, [this](int port) { return GetInPortBufSize(port); });
@@ -37,6 +55,28 @@ int AlgoPrepare::InitConvert() {
     TARV_LOGI("AlgoPrepare stream %{public}d: inMap Size=%{public}d;outMap Size=%{public}d", stream,
               static_cast<int>(config.GetInMap().size()), static_cast<int>(config.GetOutMap().size()));
     return convert->InitMap(config.GetInMap(), config.GetOutMap());
+}
+
+AlgoPrepare::Extent AlgoPrepare::GetInExtent(int ports) const {
+    Extent extent;
+    for (int port = 0; port < ports; ++port) {
+        extent.period += GetInPortBufSize(port);
+        extent.frame += size_t{GetPortFormat(true, port).BitWidth()} / CHAR_BIT * GetPortChannels(true, port);
+    }
+    return extent;
+}
+
+// A chain is chosen without regard to the channel count, so a stream can bring more than the ports hold.
+bool AlgoPrepare::Accepts(RawBufs period) {
+    const Extent& wanted = period.size() > 1 ? besideReference : alone;
+    if (wanted.frame == 0 || period.front().size < wanted.period + wanted.frame) {
+        return true;
+    }
+    if (!std::exchange(reportedTooLong, true)) {
+        TARV_LOGE("AlgoPrepare stream %{public}d: the period has %{public}zu bytes, but the chain takes %{public}zu",
+                  stream, period.front().size, wanted.period);
+    }
+    return false;
 }
 
 void AlgoPrepare::Process(AlgoBuffer& in, AlgoBuffer& out) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "algo/algo_buffer.h"
 #include "tarv/bounds.h"
 #include "utils/log.h"
 #include "utils/text.h"
@@ -91,6 +92,11 @@ int NormalBufConvert::InitMap(const ChannelMap& in, const ChannelMap& out) {
         }
         rawOffset += std::max(getSize(index), 0);
     }
+    for (int port = 0; port < std::ssize(out); ++port) {
+        if (std::ranges::count(blocks, port, &Block::port) == 0) {
+            portsWithoutSource.push_back(port);
+        }
+    }
     PrintBufMap(blocks.size(), Join(blocks, "", [](const Block& block) {
                     return std::to_string(block.port) + "-" + std::to_string(block.bytes) + ",";
                 }));
@@ -110,6 +116,9 @@ int NormalBufConvert::PushMap(int inPort, int outPort, size_t rawOffset) {
 void NormalBufConvert::Convert(RawBufs raws, buffer_t* ports) const {
     if (ports == nullptr || raws.empty()) {
         return;
+    }
+    for (const int port : portsWithoutSource) {
+        Silence(*ports, port);
     }
     const RawBuf& raw = raws.front();
     for (const Block& block : blocks) {

@@ -56,6 +56,7 @@ private:
     int PushMap(int inPort, int outPort, size_t rawOffset);
 
     std::vector<Block> blocks;
+    std::vector<int> portsWithoutSource;  // silenced in every period, because later steps write to the same memory
     const SizeFunc getSize;
 };
 

@@ -187,10 +187,11 @@ void TarvStream::TryCreateAlgoChain(const SceneInfo& info, audio_devices_t other
 }
 
 void TarvStream::CreateAlgoChain(std::string_view scene, int uid, audio_devices_t otherDevice) {
-    if (chain.GetUid() == uid) {
+    if (chain.GetUid() == uid && chainFormat == algoFormat) {
         return;
     }
     DelAlgoChain();
+    chainFormat = algoFormat;
     const audio_devices_t ownDevice = device;
     const AlgoChain::Info info{.stream = handle,
                                .uid = uid,
@@ -198,11 +199,12 @@ void TarvStream::CreateAlgoChain(std::string_view scene, int uid, audio_devices_
                                .format = algoFormat,
                                .inDevice = playback ? otherDevice : ownDevice,
                                .outDevice = playback ? ownDevice : otherDevice};
-    if (chain.Create(info) != 0) {
+    const int result = chain.Create(info);
+    DumpAlgoChainInfo();
+    if (result != 0) {
         TARV_LOGE("stream %{public}d: create algo chain uid=%{public}d for %{public}s fail", handle, uid, info.scene);
         return;
     }
-    DumpAlgoChainInfo();
     TARV_LOGI("stream %{public}d: create algo chain uid=%{public}d for %{public}s ok", handle, uid, info.scene);
 }
 

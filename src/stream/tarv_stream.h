@@ -124,6 +124,7 @@ private:
     const int handle;
     const bool playback;
     AlgoFormat algoFormat;
+    AlgoFormat chainFormat;  // what algoFormat was when the held chain was built
     std::atomic<uint32_t> flags = 0;
     std::atomic<bool> dumping = false;
     uint64_t periodCount = 0;

@@ -62,6 +62,68 @@ TEST_F(AlgoChainTest, OutputThatDoesNotFitIsNotCopiedBackAtAll) {
     EXPECT_THAT(TakeErrors(), ElementsAre("stream 7, algo fake_algo_increment out bytes 8 over 4"));
 }
 
+TEST_F(AlgoChainTest, OnlyAnInterleavedPeriodThatIsAWholeFrameTooLongPassesUntouched) {
+    const struct {
+        const char* what;
+        std::string map;
+        bool interlaced;
+        Samples audio;
+        Samples reference;
+        Samples result;
+        std::string sizes;
+    } cases[] = {
+        {"a frame more", "main", true, {1, 2, 3}, {}, {1, 2, 3}, "6 bytes, but the chain takes 4"},
+        {"beside a reference", "main,ec", true, {1, 2, 3}, {7, 8}, {1, 2, 3}, "6 bytes, but the chain takes 4"},
+        {"with it", "main,ec", true, {1, 7, 2, 8, 3, 9}, {}, {1, 7, 2, 8, 3, 9}, "12 bytes, but the chain takes 8"},
+        {"part of a frame more", "main,ec", true, {1, 7, 2, 8, 3}, {}, {2, 4, 2, 8, 3}},
+        {"a longer reference", "main,ec", true, {1, 2}, {7, 8, 9}, {2, 4}},
+        {"planar", "main", false, {1, 2, 3}, {}, {2, 4, 3}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        Build({row.map, PrepareStep() + FakeStep("twice", MapXml("out", "main")), row.interlaced});
+        EXPECT_EQ(Period(row.audio, row.reference), row.result);
+        EXPECT_EQ(TakeErrors(),
+                  row.sizes.empty() ? Lines() : Lines{"AlgoPrepare stream 7: the period has " + row.sizes});
+    }
+}
+
+TEST_F(AlgoChainTest, AStepThatKeepsFailingGivesWhatItWritesAndOtherwiseSilence) {
+    for (const bool playback : {true, false}) {
+        // After "pass", the failing step's output port is the one that AlgoPrepare fills.
+        for (const std::string& before : {std::string(), FakeStep("pass")}) {
+            SCOPED_TRACE(before);
+            Build({playback ? "left,right" : "main,top", PrepareStep() + before + FakeStep("twice"), false, playback});
+            const auto periodWith = [this](int result) {
+                SetResult("twice.process", result);
+                return Period({1, 2, 3, 4});
+            };
+            EXPECT_THAT(periodWith(0), ElementsAre(2, 4, 6, 8));
+            periodWith(-1);
+            EXPECT_THAT(periodWith(-1), ElementsAre(0, 0, 0, 0));
+            EXPECT_THAT(periodWith(1), ElementsAre(2, 4, 6, 8));
+            EXPECT_THAT(periodWith(-1), ElementsAre(0, 0, 0, 0));
+        }
+    }
+}
+
+TEST_F(AlgoChainTest, APlanarPortWithoutASourceIsSilentInEveryPeriod) {
+    for (const auto& [playback, in, out] :
+         {std::tuple{true, "left,right", "left,third"}, {false, "main,top", "main,main"}}) {
+        Build({in, PrepareStep(MapXml("out", out)) + FakeStep("increment") + FakeStep("twice"), false, playback});
+        for (int period = 0; period < 2; ++period) {
+            EXPECT_THAT(Period({1, 2, 3, 4}), ElementsAre(4, 6, 2, 2)) << out;
+        }
+    }
+}
+
+TEST_F(AlgoChainTest, AChainThatDoesNotBeginWithAlgoPrepareRunsButIsReported) {
+    Build({.steps = FakeStep("increment")});
+
+    EXPECT_THAT(Period({5, 6}), ElementsAre(1, 1));
+    EXPECT_THAT(TakeErrors(), ElementsAre("stream 7, chain uid=0 gets no audio: its first step is not an AlgoPrepare"));
+}
+
 TEST_F(AlgoChainTest, APeriodWithAnEmptyBufferIsNotProcessed) {
     Build(both);
     TakeNotes();
@@ -106,7 +168,7 @@ TEST_F(AlgoChainTest, AFailedBuildReplacesTheChainAndKeepsItsUid) {
     EXPECT_EQ(chain.GetDesc(), "");
     EXPECT_THAT(Period({1, 2}), ElementsAre(1, 2));
 
-    EXPECT_EQ(chain.Create({STREAM, 99, "VoipScene"}), 0);
+    EXPECT_EQ(chain.Create({STREAM, 99, "VoipScene"}), -1);
     EXPECT_THAT(TakeErrors(), ElementsAre("stream 7, create fail ports=0"));
     EXPECT_EQ(chain.GetUid(), 99);
 }

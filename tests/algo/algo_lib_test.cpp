@@ -232,7 +232,7 @@ TEST_F(AlgoLibTest, ASubModuleThatNoStepTakesFailsTheBuild) {
 }
 
 TEST_F(AlgoLibTest, AModuleSendsMessagesToThoseInUseFromInsideAPeriod) {
-    Build({.steps = FakeStep("increment") + FakeStep("pass")});
+    Build({.steps = PrepareStep() + FakeStep("increment") + FakeStep("pass")});
     const auto transmit = reinterpret_cast<algo_transmit_t>(const_cast<void*>(Kept("increment.transmit")));
     char message[3] = {};
     // One is in the library but not in use, and the other takes no messages.

@@ -7,8 +7,7 @@
 namespace tarv::test {
 namespace {
 
-// A chain of the one step gives back its ports, one after the other. A sample's tens are its frame, and its ones are
-// its channel in the input map.
+// Runs the one step by itself. A sample's tens are its frame, and its ones are its channel in the input map.
 class BufConvertTest : public ChainTest {
 protected:
     struct Case {
@@ -16,20 +15,35 @@ protected:
         std::string out;
         Samples raw;
         Samples reference;
-        Samples ports;
+        Samples ports;  // one after the other
         std::string copies;
     };
 
-    void Expect(bool interlaced, const Case& row) {
+    void Expect(bool interlaced, Case row) {
         SCOPED_TRACE(row.in + " to " + row.out);
-        Build({row.in, PrepareStep(MapXml("out", row.out)), interlaced});
+        const AlgoChain::Info info = InfoOf({row.in, PrepareStep(MapXml("out", row.out)), interlaced});
+        const auto step = Algo::Create(info.uid, AlgoChainConfig::Get(info.uid).algos.front(), STREAM, info.format);
+        ASSERT_EQ(step->Init(info.scene, IN_DEVICE, OUT_DEVICE), 0);
         EXPECT_THAT(TakeLog(), Contains("I stream 7: covert map buf map size=" + row.copies));
 
-        Samples raw = row.raw;
-        raw.resize(std::max(raw.size(), row.ports.size()), -1);
-        Samples expected = raw;
-        std::ranges::copy(row.ports, expected.begin());
-        EXPECT_EQ(Period(raw, row.reference), expected);
+        std::vector<int> sizes;
+        for (int port = 0; port < step->GetOutPortNum(); ++port) {
+            sizes.push_back(step->GetOutPortBufSize(port));
+        }
+        const RawBuf raws[] = {{row.raw.data(), row.raw.size() * sizeof(int16_t)},
+                               {row.reference.data(), row.reference.size() * sizeof(int16_t)}};
+        AlgoBuffer in;
+        AlgoBuffer out;
+        in.SetRaw(RawBufs(raws, row.reference.empty() ? 1 : 2));
+        ASSERT_EQ(out.SetPort(sizes), 0);
+        step->Process(in, out);
+
+        Samples ports;
+        for (size_t port = 0; port < sizes.size(); ++port) {
+            const auto* samples = static_cast<const int16_t*>(out.GetPortBuffer()->data[port]);
+            ports.insert(ports.end(), samples, samples + sizes[port] / sizeof(int16_t));
+        }
+        EXPECT_EQ(ports, row.ports);
         EXPECT_THAT(TakeErrors(), IsEmpty());
     }
 };
@@ -101,10 +115,10 @@ TEST_F(BufConvertTest, ALayoutThatCannotBeMappedIsRefused) {
     }
 }
 
-TEST_F(BufConvertTest, TheSingleCopyRefusesAPeriodLongerThanThePort) {
-    Build({.steps = PrepareStep()});
+TEST_F(BufConvertTest, TheSingleCopyRefusesAPeriodThatIsPartOfAFrameLongerThanThePort) {
+    Build({"main,top", PrepareStep()});
 
-    EXPECT_THAT(Period({1, 2, 3}), ElementsAre(0, 0, 3));
+    EXPECT_THAT(Period({1, 2, 3, 4, 5}), ElementsAre(0, 0, 0, 0, 5));
     EXPECT_THAT(TakeErrors(), ElementsAre("AlgoPrepare: memcpy_s fail"));
 }
 

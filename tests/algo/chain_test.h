@@ -90,7 +90,8 @@ protected:
     }
 
     void Build(const ChainXml& xml, const std::string& scene = "VoipScene") {
-        EXPECT_EQ(chain.Create(InfoOf(xml, scene)), 0);
+        const int result = chain.Create(InfoOf(xml, scene));
+        EXPECT_EQ(result, chain.GetDesc().empty() ? -1 : 0);
     }
 
     // What one period makes of `audio`. The buffers are exactly as long as their samples, for the sanitizer's sake.

@@ -48,11 +48,11 @@ struct Module {
         // Answers its own name to a question that holds it.
         .get_parameters = [](void*,
                              const char* keys) { return std::strstr(keys, NAME) != nullptr ? strdup(NAME) : nullptr; },
-        // A failing period writes nothing.
+        // A negative result writes nothing. A positive one is a warning, and writes as usual.
         .process =
             [](void*, const algo_io_format_t* format, buffer_t* in, buffer_t* out) {
                 const int result = Called(Entry("process"));
-                if (result == 0) {
+                if (result >= 0) {
                     Transform(format, in, out, OPERATION);
                 }
                 return result;

@@ -83,9 +83,61 @@ TEST_F(ChainChoiceTest, DoesNotRetryAFailedBuildUntilTheStreamHasStopped) {
     EXPECT_THAT(Write(OUT), Each(10));
     ForgetActions();
     EXPECT_THAT(Write(OUT), Each(10));
+    EXPECT_EQ(CountLogged("E stream 13: create algo chain uid=0 for VoipScene fail"), 1);
+    EXPECT_FALSE(Logged("for VoipScene ok"));
 
     Out(OUT, {TARV_OP_STOP, TARV_OP_START});
     EXPECT_THAT(Write(OUT), Each(11));
+}
+
+TEST_F(ChainChoiceTest, BuildsItsChainAgainForANewRateButNotForANewRoute) {
+    const std::string rates = "16000,48000";
+    BootWith(Chain("playback='true'", "left,right", "increment", rates) +
+             Chain("playback='false'", "main", "twice", rates));
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    Write(OUT);
+    const struct {
+        uint32_t rate;
+        audio_devices_t device;
+        Lines builds;
+    } steps[] = {
+        {16000, AUDIO_DEVICE_OUT_SPEAKER, {"increment.create", "twice.create"}},
+        {16000, AUDIO_DEVICE_OUT_EARPIECE, {}},
+        {48000, AUDIO_DEVICE_OUT_EARPIECE, {"increment.create", "twice.create"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.rate);
+        const uint32_t frames = step.rate / 100;
+        out.sample_rate = in.sample_rate = step.rate;
+        out.period_size = frames;
+        hal.adev.out_devices = step.device;
+        TakeNotes();
+        Out(OUT, {TARV_OP_UPDATE});
+        In(IN, {TARV_OP_UPDATE});
+        EXPECT_THAT(Write(OUT, Samples(2 * frames, 10)), Each(11));
+        EXPECT_THAT(Read(IN, Samples(frames, 10)), Each(20));
+        EXPECT_EQ(TakeNotesOf({"increment.create", "twice.create"}), step.builds);
+    }
+}
+
+TEST_F(ChainChoiceTest, AStereoStreamPassesAMonoChainUntouchedAndIsReportedOnce) {
+    in.channel_mask = AUDIO_CHANNEL_IN_STEREO;
+    BootWith(Chain("playback='true'", "left", "increment") + CaptureChain("twice", "main,ec"));
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    for (int period = 0; period < 2; ++period) {
+        EXPECT_THAT(Write(OUT), Each(10));
+        Samples captured(STEREO, 10);
+        Samples echo(MONO);
+        ReadInStreamData(IN, captured.data(), STEREO * sizeof(int16_t), echo.data(), MONO * sizeof(int16_t));
+        EXPECT_THAT(captured, Each(10));
+    }
+    for (const std::string handle : {"13", "14"}) {
+        EXPECT_EQ(
+            CountLogged("E AlgoPrepare stream " + handle + ": the period has 1920 bytes, but the chain takes 960"), 1);
+    }
+    EXPECT_THAT(Write(OUT, Samples(MONO, 10)), Each(11));
 }
 
 TEST_F(ChainChoiceTest, TellsEachChainTheDevicesOfBothDirections) {

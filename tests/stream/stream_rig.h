@@ -149,10 +149,12 @@ bool KeepsWaiting(const std::future<Result>& work) {
     return work.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
 }
 
-// A chain for 10 ms of 16 bits at 48 kHz with one module of the fake library, which gives no echo reference back.
-inline std::string Chain(const std::string& attributes, const std::string& map, const std::string& module) {
-    return "<AlgoChain interlaced='true' " + attributes + "><channels map='" + map +
-           "'/><format sample_rate='48000' bit_width='16' frame_tms='10'/>"
+// A chain for 10 ms of 16 bits with one module of the fake library, which gives no echo reference back.
+inline std::string Chain(const std::string& attributes, const std::string& map, const std::string& module,
+                         const std::string& rates = "48000") {
+    return "<AlgoChain interlaced='true' " + attributes + "><channels map='" + map + "'/><format sample_rate='" +
+           rates +
+           "' bit_width='16' frame_tms='10'/>"
            "<Algo class='AlgoPrepare' name='prepare' module='raw'/>"
            "<Algo class='AlgoLib' name='fake_algo' module='" +
            module + "'><channels dir='out' map='" + map.substr(0, map.find(",ec")) + "'/></Algo></AlgoChain>";
