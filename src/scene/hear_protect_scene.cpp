@@ -171,7 +171,11 @@ int HearProtectScene::RequestHifiSetWiredPara(const std::vector<int16_t>& values
         TARV_LOGE("cannot open proc %{public}s, proc_volume_fd %{public}d", VOLUME_METER_NODE, node.Descriptor());
         return -EINVAL;
     }
-    const ssize_t written = osal::WriteNode(node.Descriptor(), values.data(), values.size() * sizeof(int16_t));
+    const size_t size = values.size() * sizeof(int16_t);
+    ssize_t written = osal::WriteNode(node.Descriptor(), values.data(), size);
+    if (written > 0 && static_cast<size_t>(written) < size) {  // a driver may answer 0 for success
+        written = -EIO;
+    }
     if (written < 0) {
         TARV_LOGE("wired para write fail");
     }

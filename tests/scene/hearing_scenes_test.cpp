@@ -3,6 +3,7 @@
 
 #include "portbase/osal.h"
 #include "scene/scene_fixture.h"
+#include "support/shortages.h"
 
 namespace tarv::test {
 namespace {
@@ -80,6 +81,13 @@ TEST_F(HearProtectTest, NeverSaysReadyBeforeALoadHasSucceeded) {
         EXPECT_TRUE(Logged(error));
         EXPECT_THAT(TakeNotes(), IsEmpty());
         WriteFile(node, "");
+    }
+    {
+        const FileSizeLimit shortWrite(1000);
+        Play({{JACK,
+               {},
+               {"E wired para write fail", "E set wired para headset fail", "E parse wired para failed",
+                "E set wired headset para fail, ret = -5"}}});
     }
     Play({{JACK, {READY}}});
     EXPECT_EQ(ReadFile(METER_NODE).size(), 2 * 8192U);
