@@ -1,5 +1,6 @@
 /* The interface between the library and the smart amplifier's kit, libampkit.so. The library calls the kit on any
- * thread, and the kit may use its callbacks on any thread and from inside any of its entries. */
+ * thread, and the kit may use its callbacks on any thread and from inside any of its entries.
+ * The entries that power, bypass and retune the amplifier are called one at a time; the others may run beside them. */
 #ifndef TARV_AMP_KIT_H
 #define TARV_AMP_KIT_H
 

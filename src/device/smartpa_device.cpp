@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -67,7 +66,6 @@ std::optional<std::string> AskKit(Fill fill) {
 }  // namespace
 
 // Powers the amplifier of the earpiece and the speaker, through its kit, for the streams, the call and the votes.
-// No lock is held while the kit is called or the streams are asked.
 class SmartpaDevice : public TarvDevice {
 public:
     ~SmartpaDevice() override { SpkDevClose(); }
@@ -91,10 +89,10 @@ private:
     int SpkDevOpen();
     void SpkDevClose();
 
-    audio_devices_t GetAudioDevice();
     static bool IsRelatedWithSmartpa(audio_devices_t wanted);
-    void RunPowerPass(const std::function<void()>& pass);
-    void ApplyStatus(std::string_view key);
+
+    // For these four, hold the lock.
+    audio_devices_t GetAudioDevice();
     void PowerOn(bool force);
     void PowerOff(bool force);
     void UpdatePaAlgo();
@@ -108,12 +106,12 @@ private:
     std::string GetRunningInfo() const;
     std::string DevGetParameters(const StrParams& params) const;
 
-    std::atomic<bool> algoBypassed = false;
-    std::atomic<bool> powerDownLocked = false;
-    std::mutex lock;  // guards the next three
+    // Guards the next three, from each decision until the kit has been told. Queries and the battery report, which can
+    // come from inside a period, do not take it.
+    std::mutex lock;
+    bool algoBypassed = false;
+    bool powerDownLocked = false;
     std::map<Voter, audio_devices_t, VoterCompare> voters;
-    int passesUnderWay = 0;
-    bool passesOverlapped = false;
 
     // Fixed by Init.
     void* kitDevice = nullptr;  // kits keep their own state and are always given null
@@ -192,8 +190,6 @@ audio_devices_t SmartpaDevice::GetAudioDevice() {
     audio_devices_t wanted = TarvStreamOut::GetAudioDevice();
     wanted |= TarvVoice::GetAudioOutDevice();
     int32_t threshold = wanted != AUDIO_DEVICE_NONE ? 0 : LOWEST_PRIORITY;
-
-    const std::lock_guard guard(lock);
     for (const auto& [voter, device] : voters) {
         if (voter.second > threshold && (wanted & AUDIO_DEVICE_OUT_ALL_BUILTIN) != 0) {
             break;
@@ -208,26 +204,6 @@ audio_devices_t SmartpaDevice::GetAudioDevice() {
 bool SmartpaDevice::IsRelatedWithSmartpa(audio_devices_t wanted) {
     return (wanted & AUDIO_DEVICE_OUT_SPEAKER) != 0 ||
            ((wanted & AUDIO_DEVICE_OUT_EARPIECE) != 0 && (*DtsSet::Instance())[dts::SMARTPA_NUM].Long() >= 2);
-}
-
-// Of two passes that overlap, the one that looked first may reach the kit last, and leave a playing speaker without
-// power. So the last to finish looks again.
-void SmartpaDevice::RunPowerPass(const std::function<void()>& pass) {
-    std::unique_lock guard(lock);
-    passesOverlapped |= ++passesUnderWay > 1;
-    guard.unlock();
-    pass();
-    guard.lock();
-    while (passesUnderWay == 1 && std::exchange(passesOverlapped, false)) {
-        guard.unlock();
-        const bool locked = powerDownLocked;
-        PowerOff(locked);
-        if (!locked) {
-            PowerOn(false);
-        }
-        guard.lock();
-    }
-    --passesUnderWay;
 }
 
 void SmartpaDevice::PowerOn(bool force) {
@@ -267,16 +243,11 @@ void SmartpaDevice::UpdatePaAlgo() {
 }
 
 void SmartpaDevice::UpdatePowerStatus(std::string_view key, int /*value*/) {
+    const std::lock_guard guard(lock);
     if (key == status::UPDATE_PA_ALGO) {
         TARV_LOGI("update_pa_algo");
         UpdatePaAlgo();
-    } else {
-        RunPowerPass([this, key] { ApplyStatus(key); });
-    }
-}
-
-void SmartpaDevice::ApplyStatus(std::string_view key) {
-    if (key == status::PD_LOCK) {
+    } else if (key == status::PD_LOCK) {
         TARV_LOGI("smartpa power down lock");
         powerDownLocked = true;
         PowerOff(true);
@@ -305,16 +276,14 @@ void SmartpaDevice::UpdatePowerStatus(std::string_view key, const UpdateContent&
     if (key != status::VOTE) {
         return;
     }
-    std::unique_lock guard(lock);
+    const std::lock_guard guard(lock);
     TARV_LOGD("voter size %lu, new vote src %s, device %d", voters.size(), vote.source, vote.device);
     if (vote.device != AUDIO_DEVICE_NONE) {
         voters[{vote.source, vote.priority}] = vote.device;
-        guard.unlock();
-        RunPowerPass([this] { PowerOn(false); });
+        PowerOn(false);
     } else {
         voters.erase({vote.source, vote.priority});
-        guard.unlock();
-        RunPowerPass([this] { PowerOff(false); });
+        PowerOff(false);
     }
 }
 
@@ -340,7 +309,8 @@ void SmartpaDevice::SetParameters(const StrParams& params) {
         SetMmiBypass(*bypass);
     }
     if (params.Find("card_status") == "online") {
-        RunPowerPass([this] { PowerOn(true); });
+        const std::lock_guard guard(lock);
+        PowerOn(true);
     }
 }
 
@@ -370,6 +340,7 @@ void SmartpaDevice::SetMmiBypass(const std::string& value) {
 void SmartpaDevice::SetDeviceAlgoBypass(const std::string& name) {
     const bool bypass = std::ranges::find(bypassOutputs, name) != bypassOutputs.end();
     if (const auto entry = bypass ? kit.algoBypass : kit.algoUnbypass) {
+        const std::lock_guard guard(lock);
         algoBypassed = bypass;
         entry();
     }

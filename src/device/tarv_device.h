@@ -39,7 +39,8 @@ constexpr VoteValue VoteFor(bool on) {
 }
 
 // A peripheral device, and the registry through which alone it is reached. The registry changes only at initialisation
-// and shutdown. A device is called on any thread, and holds no lock of its own while it asks the streams.
+// and shutdown. A device is called on any thread. Under a lock of its own it may ask about the streams, but not work on
+// one.
 class TarvDevice {
 public:
     using Registry = ClassRegistry<TarvDevice>;

@@ -70,14 +70,15 @@ private:
     void StopLoopBack();
     void StopLoopBackNoLock();
 
-    std::atomic<bool> isKaraokeEnable = false;
     std::atomic<bool> useSubmic = false;
-    std::atomic<int> volume = DEFAULT_VOLUME;
-    std::atomic<int> reverbMode = 0;
-    std::atomic<int> eqMode = 0;
+
+    std::mutex loopMutex;  // guards the rest, from each decision until the loops and the DSP have been told
+    std::atomic<bool> isKaraokeEnable = false;  // periods read it without the lock
+    int volume = DEFAULT_VOLUME;
+    int reverbMode = 0;
+    int eqMode = 0;
     std::unique_ptr<TarvLoopStream> usbTxRxLoop;
     std::unique_ptr<TarvLoopStream> micUsbRxLoop;
-    std::mutex loopMutex;  // guards the starts and stops of the two; never held while the DSP is told
 };
 
 TARV_REGISTER_CLASS(TarvSceneRegister, KaraokeScene);
@@ -111,6 +112,7 @@ void KaraokeScene::Start(TriggerSrc src, int handle) {
         return;
     }
     TARV_LOGD("Start karaoke scene");
+    const std::lock_guard guard(loopMutex);
     if (IsActive(handle).Bool()) {
         StartLoopBack();
         EnableKaraokeCal(isKaraokeEnable);
@@ -123,16 +125,20 @@ void KaraokeScene::Stop(TriggerSrc src, int handle) {
         return;
     }
     TARV_LOGD("Stop karaoke scene");
+    const std::lock_guard guard(loopMutex);
     if (IsActive(handle).Bool()) {
-        StopLoopBack();
+        StopLoopBackNoLock();
     }
 }
 
 void KaraokeScene::SetParameters(const StrParams& kv) {
+    std::unique_lock guard(loopMutex);
     ReverbModeSetParameters(kv);
     VolumeSetParameters(kv);
     KaraokeEnableSetParameters(kv);
-    karaokeSetParameters(kv);
+    guard.unlock();
+    karaokeSetParameters(kv);  // the HAL may call back from here
+    guard.lock();
     karaokeEQSetParameters(kv);
 }
 
@@ -177,7 +183,7 @@ void KaraokeScene::KaraokeEnableSetParameters(const StrParams& kv) {
     TARV_LOGI("Karaoke_disable enter isKaraokeEnable:%{public}d", wasEnabled);
     if (wasEnabled) {
         EnableKaraokeCal(false);
-        StopLoopBack();
+        StopLoopBackNoLock();
     }
 }
 
@@ -211,8 +217,8 @@ void KaraokeScene::SendKaraokeParam(uint32_t dataType, uint32_t value) {
 }
 
 void KaraokeScene::EnableKaraokeCal(bool on) const {
-    TARV_LOGD("isKaraokeEnable:%{public}d, volume:%{public}d, reverb_mode:%{public}d, eq_mode:%{public}d", on,
-              volume.load(), reverbMode.load(), eqMode.load());
+    TARV_LOGD("isKaraokeEnable:%{public}d, volume:%{public}d, reverb_mode:%{public}d, eq_mode:%{public}d", on, volume,
+              reverbMode, eqMode);
     SendKaraokeParam(SWITCH, on ? 1 : 0);
     if (on) {
         SendKaraokeParam(REVERB, reverbMode);
@@ -223,10 +229,6 @@ void KaraokeScene::EnableKaraokeCal(bool on) const {
 
 // The mask includes the input bit, so every capture that reports a device counts as USB. Products are tuned to that.
 void KaraokeScene::StartLoopBack() {
-    const std::lock_guard guard(loopMutex);
-    if (!isKaraokeEnable) {
-        return;  // a disable has come between, and its stop is already past
-    }
     TARV_LOGI("+");
     StopLoopBackNoLock();
     const bool usb = (TarvStreamIn::GetAudioDevice() & AUDIO_DEVICE_IN_USB_DEVICE) != 0;

@@ -1,3 +1,5 @@
+#include <mutex>
+
 #include "platform/tarv_platform.h"
 #include "scene/tarv_scene.h"
 #include "utils/log.h"
@@ -45,7 +47,7 @@ private:
 
     void SetMmiParameters(const StrParams& kv);
     void SetMmiOn(const StrParams& kv);
-    void SetMmmiMode() const;
+    void SetMmmiMode();
     void SetBypass(const std::string& value);
 
     // Nothing leaves that side as it is. With `onlyIfOutIs`, so does any other forced output.
@@ -56,7 +58,9 @@ private:
     Value inForceType{std::string(NOT_FORCED)};
     Value outForceType{std::string(NOT_FORCED)};
     std::atomic<bool> forced = false;
-    std::atomic<MmiMode> mmiMode = MMI_NONE;
+
+    std::mutex modeLock;  // guards mmiMode, both while it is set with the forced devices and while the DSP is told
+    MmiMode mmiMode = MMI_NONE;
 };
 
 TARV_REGISTER_CLASS(TarvSceneRegister, MmiScene);
@@ -109,7 +113,7 @@ void MmiScene::SetMmiParameters(const StrParams& kv) {
     if (!test) {
         return;
     }
-    if (test == "on") {
+    if (const std::lock_guard guard(modeLock); test == "on") {
         SetMmiOn(kv);
     } else {
         Force(NOT_FORCED, NOT_FORCED);
@@ -130,9 +134,10 @@ void MmiScene::SetMmiOn(const StrParams& kv) {
     TARV_LOGI("mmi set parameters");
 }
 
-void MmiScene::SetMmmiMode() const {
+void MmiScene::SetMmmiMode() {
     TarvPlatform* platform = TarvPlatform::Instance();
     platform->ReSelectDevices();
+    const std::lock_guard guard(modeLock);
     platform->SetAdspDevice();
     platform->PostDspMsg(MmiModeMsg{.mode = mmiMode});
 }

@@ -14,7 +14,6 @@ public:
     void SetParameters(const StrParams& kv) override;
 
 private:
-    std::mutex lock;  // keeps the settings in order
     std::atomic<bool> incallMusicEnable = false;
 };
 
@@ -31,7 +30,7 @@ void RideModeScene::SetParameters(const StrParams& kv) {
     if (kv.Get(KEY, enable) < 0) {
         return;
     }
-    const std::lock_guard guard(lock);
+    const std::lock_guard guard(muteLock);
     TARV_LOGI("INCALL_MUSIC_RIDEMODE_ENABLE %{public}d", incallMusicEnable.load());  // the state before
     TarvPlatform::Instance()->SetDeviceMute(enable, "rx", KEY);
     TarvPlatform::Instance()->SetDeviceMute(enable, "tx", KEY);

@@ -17,6 +17,9 @@ constexpr const char* MUTE_CALL = "mute_call";
 }  // namespace
 
 // The mutes of an emergency call. They apply at once and again when a call starts; the end of a call lifts them.
+//
+// "output_mute" and "mute_call" are two switches on the DSP. Lifting either forgets both requests, so the other switch
+// is lifted too, except an "output_mute" that the host itself asked for.
 class SosScene : public TarvScene {
 public:
     int Init() override;
@@ -26,14 +29,17 @@ public:
     void SetParameters(const StrParams& kv) override;
 
 private:
+    enum Owner { NOBODY, HOST, CALL_MUTE };
+
     void Apply(bool mute, const std::string& direction, const std::string& key);
     void SosSetDeviceMute(const std::string& direction, const std::string& key) const;
     void SosSetDeviceUnmute(const std::string& direction, const std::string& key);
 
-    std::mutex lock;  // guards the requests, and keeps their messages in order
+    // muteLock guards all four.
     bool inputMute = false;
     bool outputMute = false;
     bool callMute = false;
+    Owner outputSwitchOwner = NOBODY;  // for whom the DSP's "output_mute" switch is set
 };
 
 TARV_REGISTER_CLASS(TarvSceneRegister, SosScene);
@@ -45,40 +51,57 @@ int SosScene::Init() {
 
 void SosScene::Start(TriggerSrc src, int /*handle*/) {
     if (src == TriggerVoice) {
-        const std::lock_guard guard(lock);
+        const std::lock_guard guard(muteLock);
         SosSetDeviceMute(DOWNLINK, OUTPUT_MUTE);
         SosSetDeviceMute(UPLINK, INPUT_MUTE);
+        if (callMute && outputSwitchOwner == NOBODY) {
+            outputSwitchOwner = CALL_MUTE;
+        }
     }
 }
 
 void SosScene::Stop(TriggerSrc src, int /*handle*/) {
     if (src == TriggerVoice) {
-        const std::lock_guard guard(lock);
+        const std::lock_guard guard(muteLock);
+        const bool callSwitchSet = callMute;
         SosSetDeviceUnmute(DOWNLINK, OUTPUT_MUTE);
         SosSetDeviceUnmute(UPLINK, INPUT_MUTE);
+        outputSwitchOwner = NOBODY;
+        if (callSwitchSet) {
+            SosSetDeviceUnmute(DOWNLINK, MUTE_CALL);
+        }
     }
 }
 
 std::string SosScene::GetParameters(const StrParams& keys) {
-    if (const std::lock_guard guard(lock); keys.Has(MUTE_CALL) && callMute) {
+    if (const std::lock_guard guard(muteLock); keys.Has(MUTE_CALL) && callMute) {
         return "true";
     }
     return keys.Has("vassistant_call") ? DtsSet::Instance()->FormatSwitch(dts::VASSISTANT_CALL) : "";
 }
 
 void SosScene::SetParameters(const StrParams& kv) {
-    const std::lock_guard guard(lock);
+    const std::lock_guard guard(muteLock);
     if (kv.Get(INPUT_MUTE, inputMute) >= 0) {
         TARV_LOGI("set input mute state to %{public}d", inputMute);
         Apply(inputMute, UPLINK, INPUT_MUTE);
     }
     if (kv.Get(OUTPUT_MUTE, outputMute) >= 0) {
         TARV_LOGI("set output mute state to %{public}d", outputMute);
+        const bool callSwitchSet = callMute;
         Apply(outputMute, DOWNLINK, OUTPUT_MUTE);
+        outputSwitchOwner = outputMute ? HOST : NOBODY;
+        if (callSwitchSet && !callMute) {
+            SosSetDeviceUnmute(DOWNLINK, MUTE_CALL);
+        }
     }
     if (kv.Get(MUTE_CALL, callMute) >= 0) {
         TARV_LOGI("mute_call set output mute state to %{public}d", callMute);
         Apply(callMute, DOWNLINK, MUTE_CALL);
+        if (!callMute && outputSwitchOwner == CALL_MUTE) {
+            outputSwitchOwner = NOBODY;
+            SosSetDeviceUnmute(DOWNLINK, OUTPUT_MUTE);
+        }
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <span>
 
 #include "dsp/chain_condition.h"
@@ -8,7 +7,8 @@
 
 namespace tarv {
 
-// A scene that runs one of its DSP chains on its own account, without a stream, and chooses it by custom key.
+// A scene that runs one of its DSP chains on its own account, without a stream, and chooses it by custom key. The
+// derived scene holds a lock of its own from choosing a key until the call here has returned.
 class TarvExtraScene : public TarvScene {
 protected:
     // A key that names none of the chains closes the open one.
@@ -18,9 +18,7 @@ protected:
 private:
     // The chain to open; NO_CHAIN when there is none, or it is open already.
     int MatchUid(int handle, std::string_view key, std::span<const int> chainIds);
-    void CloseOpenChain(int handle);
 
-    std::mutex chainLock;  // guards openChainId; taken before the DSP manager's lock
     int openChainId = NO_CHAIN;
 };
 

@@ -42,6 +42,7 @@ void Append(std::vector<int>& uids, const std::vector<int>& more) {
 
 std::map<std::string, std::unique_ptr<TarvScene>, std::less<>> TarvScene::scenes;
 std::vector<std::pair<std::string_view, TarvScene*>> TarvScene::scenesByPriority;
+std::mutex TarvScene::muteLock;
 
 TarvSceneRegister::TarvSceneRegister(const std::string& name, TarvScene::NewSceneFunc factory, bool needConfig) {
     if (factory) {

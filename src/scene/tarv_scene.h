@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,6 +115,9 @@ protected:
     // Whether an attribute of a child of the scene's Configs is "true". Nothing when the child lacks the attribute.
     static std::optional<bool> ReadConfigSwitch(const std::string& sceneName, std::string_view nodePath,
                                                 std::string_view attribute);
+
+    // Held from deciding on a call's mutes until they are sent. The scenes that do so share the DSP's switches.
+    static std::mutex muteLock;
 
 private:
     static constexpr int32_t LOWEST_PRIORITY = 65535;

@@ -1,3 +1,6 @@
+#include <mutex>
+#include <utility>
+
 #include "device/tarv_device.h"
 #include "dsp/virtual_dsp.h"
 #include "platform/tarv_platform.h"
@@ -31,7 +34,10 @@ private:
 
     std::atomic<bool> ultrasonicTest = false;
     std::atomic<bool> proximity = false;
-    std::atomic<audio_devices_t> lastOutDevice = AUDIO_DEVICE_NONE;
+
+    std::mutex
+        lock;  // guards lastOutDevice and the open chain, from each check until the amplifier and the DSP are told
+    audio_devices_t lastOutDevice = AUDIO_DEVICE_NONE;
 };
 
 TARV_REGISTER_CLASS(TarvSceneRegister, UltraProximityScene, NEEDS_CONFIG);
@@ -51,10 +57,11 @@ void UltraProximityScene::InitAlgo() {
 bool UltraProximityScene::IsNeedOpen(int handle, std::string_view& key) {
     const audio_devices_t device = TarvPlatform::Instance()->GetAdevPriamryOutDevice();
     GetSceneOutputDevice(handle, device, "ultra", key);
-    return lastOutDevice.exchange(device) == device && !key.empty();
+    return std::exchange(lastOutDevice, device) == device && !key.empty();
 }
 
 void UltraProximityScene::Update(TriggerSrc /*src*/, int handle) {
+    const std::lock_guard guard(lock);
     if (std::string_view key; IsNeedOpen(handle, key)) {
         Vote(key == "ultrasonic-reduce-gain" ? AUDIO_DEVICE_OUT_SPEAKER : AUDIO_DEVICE_OUT_EARPIECE);
         TryOpenDspAlgoChain(DSP_USER, key, GetDspAlgoChains(), GetPrority());
@@ -62,6 +69,7 @@ void UltraProximityScene::Update(TriggerSrc /*src*/, int handle) {
 }
 
 void UltraProximityScene::Stop(TriggerSrc /*src*/, int handle) {
+    const std::lock_guard guard(lock);
     if (std::string_view key; !IsNeedOpen(handle, key)) {
         TryCloseDspAlgoChain(DSP_USER);
         Vote(AUDIO_DEVICE_NONE);

@@ -101,6 +101,7 @@ void VoipScene::Update(TriggerSrc src, int /*handle*/) {
     if (src != TriggerStream) {
         return;
     }
+    const std::lock_guard guard(TarvVoice::callLock);
     const bool voipActive =
         std::ranges::any_of(TarvStreamOut::GetActiveHandles(), [this](int handle) { return IsActive(handle).Bool(); });
     UpdateTddDeviceStatus(TarvVoice::Mode());

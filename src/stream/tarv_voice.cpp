@@ -12,6 +12,7 @@ constexpr std::string_view VOTER = "Voice";
 }  // namespace
 
 std::mutex TarvVoice::sessionLock;
+std::mutex TarvVoice::callLock;
 std::atomic<audio_mode_t> TarvVoice::mode = AUDIO_MODE_NORMAL;
 std::map<uint32_t, int32_t> TarvVoice::activeSessions;
 
@@ -22,6 +23,7 @@ void TarvVoice::DeInit() {
 }
 
 void TarvVoice::SetMode(audio_mode_t newMode) {
+    const std::lock_guard guard(callLock);
     const audio_mode_t oldMode = mode.exchange(newMode);
     if (oldMode == newMode) {
         return;
@@ -60,6 +62,7 @@ audio_devices_t TarvVoice::GetAudioOutDevice() {
 }
 
 void TarvVoice::UpdateDevice(bool on) {
+    const std::lock_guard guard(callLock);
     TarvDevice::UpdateDeviceStatus(TDD_DEVICE, VOTER, VoteFor(GetAudioOutDevice() == AUDIO_DEVICE_OUT_EARPIECE));
     TarvDevice::UpdateDeviceStatus(SMARTPA_DEVICE, on ? status::FORCE_ON : status::NONE);
     UpdateSensorDeviceReceiverStatus();

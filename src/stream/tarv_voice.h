@@ -24,11 +24,17 @@ public:
     static const std::map<uint32_t, int32_t>& GetSessions() { return activeSessions; }
     static std::mutex sessionLock;  // guards activeSessions; never held while a device is told
 
+    // Held from looking at the mode and a call's route until the devices have been told. A modem call and a VoIP call
+    // share it, because they tell the same devices.
+    static std::mutex callLock;
+
     // 0 outside a call.
     static audio_devices_t GetAudioOutDevice();
 
     static void UpdateDevice(bool on);
     static void PreRouteDevice();
+
+    // For these two, hold callLock.
     static void UpdateSensorDeviceReceiverStatus();
     static void UpdateSensorDeviceCallStatus();
 

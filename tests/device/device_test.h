@@ -3,6 +3,7 @@
 #include <string>
 
 #include "device/tarv_device.h"
+#include "support/overlap.h"
 #include "support/phone_test.h"
 
 namespace tarv::test {

@@ -244,6 +244,15 @@ TEST_F(ThirdModemTest, TheFactoryLoopFeignsACallAndThenRestoresTheMode) {
     EXPECT_THAT(Tell("mmi_test=off"), IsEmpty());
 }
 
+TEST_F(ThirdModemTest, ACallThatBeginsBesideTheEndOfASatelliteCallIsNotOne) {
+    Tell("USEDMODEM=satemodem");
+    Enter(AUDIO_MODE_IN_CALL);
+    TreatLogAsCalls();
+    Overlap(
+        "log mode change from 2 to 0", [] { SetTarvMode(AUDIO_MODE_NORMAL); }, [] { SetTarvMode(AUDIO_MODE_IN_CALL); });
+    EXPECT_THAT(TakeDsp(), ElementsAre(STATE_SECOND, STATE_SECOND));
+}
+
 TEST_F(ThirdModemTest, AChoiceThatRacesWithTheCallLeavesTheDspAndTheStatusAgreed) {
     DiscardLog();
     std::thread chooser([] {

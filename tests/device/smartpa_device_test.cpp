@@ -63,6 +63,15 @@ protected:
         calls.erase(calls.begin());
         return calls;
     }
+
+    // The kit's calls, apart from the texts that it is handed, when `second` comes while `first` is inside `entry`.
+    static Lines Overlapped(const std::string& entry, const std::function<void()>& first,
+                            const std::function<void()>& second) {
+        Overlap(entry, first, second, [&] { Note(entry + " takes effect"); });
+        Lines calls = TakeNotes("kit.");
+        std::erase_if(calls, [](const std::string& call) { return call.starts_with("kit.set_parameters"); });
+        return calls;
+    }
 };
 
 TEST_F(SmartpaTest, TheKitIsOpenedWithTheHalAndPoweredDownBeforeItIsClosed) {
@@ -421,14 +430,37 @@ TEST_F(KitCallbackTest, TheKitMayUseThemInAPeriodThatACloseIsWaitingFor) {
 TEST_F(SmartpaTest, APowerOnThatAStopHasOvertakenDoesNotLeaveTheAmplifierOn) {
     BootWith("fake_ampkit");
     PlayOn(SPEAKER);
-    OnCall("kit.power_on", [] {
-        std::thread([] { Out(PLAYBACK, {TARV_OP_STOP}); }).join();
-        Note("kit.power_on takes effect");
-        return 0;
-    });
+    const Lines calls = Overlapped(
+        "kit.power_on", [] { Out(PLAYBACK, {TARV_OP_UPDATE}); }, [] { Out(PLAYBACK, {TARV_OP_STOP}); });
+    EXPECT_THAT(calls,
+                ElementsAre("kit.power_off 2", "kit.power_on 2 0 0", "kit.power_on takes effect", "kit.power_off 0"));
+}
 
-    EXPECT_THAT(Status("none"), ElementsAre("kit.power_off 2", "kit.power_on 2 0 0", "kit.power_off 0",
-                                            "kit.power_on takes effect", "kit.power_off 0"));
+TEST_F(SmartpaTest, OverlappingCallsReachTheKitOneAfterTheOtherAndNothingFollows) {
+    BootWith("fake_ampkit");
+    PlayOn(SPEAKER);
+    const auto status = [](const char* key) { return [key] { TarvDevice::UpdateDeviceStatus("SmartpaDevice", key); }; };
+    const auto vote = [] { TarvDevice::UpdateDeviceStatus("SmartpaDevice", "vote", {"ultrasonic", SPEAKER, 1}); };
+    const auto set = [](const char* kv) { return [kv] { Set(kv); }; };
+    const struct {
+        std::string heldIn;
+        std::function<void()> first;
+        std::function<void()> second;
+        Lines calls;
+    } cases[] = {
+        {"kit.power_off", status("try_off"), status("try_off"), {"kit.power_off 2", "kit.power_off 2"}},
+        {"kit.power_off", status("pd_lock"), vote, {"kit.power_off 0", "kit.power_on 2 0 0"}},
+        {"kit.power_on", set("card_status=online"), status("pd_lock"), {"kit.power_on 2 0 1", "kit.power_off 0"}},
+        {"kit.update_algo", status("update_pa_algo"), status("update_pa_algo"), Lines(2, "kit.update_algo 0 65535 2")},
+        {"kit.bypass",
+         set("mmi_test_smartpa_algorithm_bypass=on"),
+         set("mmi_test_smartpa_algorithm_bypass=off"),
+         {"kit.bypass", "kit.unbypass"}},
+    };
+    for (const auto& row : cases) {
+        EXPECT_THAT(Overlapped(row.heldIn, row.first, row.second),
+                    ElementsAre(row.calls[0], row.heldIn + " takes effect", row.calls[1]));
+    }
 }
 
 }  // namespace

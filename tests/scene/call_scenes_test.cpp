@@ -8,6 +8,19 @@ using CallScenesTest = SceneTest;
 
 constexpr int STREAM = 5;
 
+// On the Vesk platform, where a key becomes one of the DSP's switches.
+class MuteSwitchTest : public LibraryTest {
+protected:
+    static std::string Output(bool muted) { return Switch("0bdf", muted, "00"); }
+    static std::string Input(bool muted) { return Switch("0cdf", muted, "00"); }
+    static std::string Call(bool muted) { return Switch("0edf", muted, "0e"); }
+
+private:
+    static std::string Switch(const std::string& id, bool muted, const std::string& stream) {
+        return "async c00c4170 " + id + (muted ? "01" : "00") + "0000000000" + stream + "000000";
+    }
+};
+
 TEST_F(CallScenesTest, EmergencyMutesApplyAtOnceAndAgainWhenACallStartsUntilItEnds) {
     Boot();
     const auto mutesOf = [](int op) {
@@ -25,20 +38,66 @@ TEST_F(CallScenesTest, EmergencyMutesApplyAtOnceAndAgainWhenACallStartsUntilItEn
     EXPECT_THAT(mutesOf(TARV_OP_START), ElementsAre("mute rx output_mute", "mute tx input_mute"));
 
     Play({{"output_mute=true", {"mute rx output_mute"}, {"I set output mute state to 1"}}});
-    EXPECT_THAT(mutesOf(TARV_OP_STOP), ElementsAre("unmute rx output_mute", "unmute tx input_mute"));
+    EXPECT_THAT(mutesOf(TARV_OP_STOP),
+                ElementsAre("unmute rx output_mute", "unmute tx input_mute", "unmute rx mute_call"));
     EXPECT_EQ(Ask("mute_call"), "");
     EXPECT_THAT(mutesOf(TARV_OP_START), IsEmpty());
 }
 
 TEST_F(CallScenesTest, LiftingEitherDownlinkMuteForgetsBoth) {
     Boot();
-    Play({{"mute_call=true", {"mute rx mute_call"}}, {"output_mute=false", {"unmute rx output_mute"}}});
+    Play({{"mute_call=true", {"mute rx mute_call"}},
+          {"output_mute=false", {"unmute rx output_mute", "unmute rx mute_call"}}});
     EXPECT_EQ(Ask("mute_call"), "");
 
     Play({{"mute_call=false;output_mute=true;input_mute=false",
            {"unmute tx input_mute", "mute rx output_mute", "unmute rx mute_call"}}});
     Voice(TARV_OP_START);
     EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+TEST_F(MuteSwitchTest, NoDownlinkSwitchOutlivesTheRequestForWhichItWasSet) {
+    const struct {
+        Lines events;
+        Lines sentByLast;
+    } cases[] = {
+        {{"mute_call=true", "stop"}, {Output(false), Input(false), Call(false)}},
+        {{"mute_call=true", "output_mute=false"}, {Output(false), Call(false)}},
+        {{"mute_call=true", "start", "mute_call=false"}, {Call(false), Output(false)}},
+        {{"mute_call=true", "start", "start", "mute_call=false"}, {Call(false), Output(false)}},
+        // What is not set is not lifted.
+        {{"mute_call=true", "mute_call=false"}, {Call(false)}},
+        {{"mute_call=true", "stop", "stop"}, {Output(false), Input(false)}},
+        {{"mute_call=true", "start", "stop", "mute_call=false"}, {Call(false)}},
+        {{"mute_call=true", "start", "mute_call=false", "mute_call=false"}, {Call(false)}},
+        // The host's own output mute stays.
+        {{"output_mute=true;mute_call=true", "start", "mute_call=false"}, {Call(false)}},
+        {{"mute_call=true", "start", "output_mute=true", "mute_call=false"}, {Call(false)}},
+        {{"output_mute=true;mute_call=false", "mute_call=true", "start", "mute_call=false"}, {Call(false)}},
+    };
+    for (const auto& row : cases) {
+        Boot();
+        for (const std::string& event : row.events) {
+            TakeDsp();
+            if (event == "start" || event == "stop") {
+                Voice(event == "start" ? TARV_OP_START : TARV_OP_STOP);
+            } else {
+                Set(event);
+            }
+        }
+        EXPECT_EQ(TakeDsp(), row.sentByLast) << testing::PrintToString(row.events);
+        DeInitTarvAudio();
+    }
+}
+
+TEST_F(MuteSwitchTest, RideModeBesideTheEndOfACallLeavesBothDirectionsAlike) {
+    Boot();
+    TreatLogAsCalls();
+    Overlap(
+        "log enter state:0 key:input_mute", [] { Voice(TARV_OP_STOP); }, [] { Set("INCALL_MUSIC_Enable=true"); });
+    Lines sent = TakeDsp();
+    std::erase_if(sent, [](const std::string& message) { return message.find(" 0ddf") != std::string::npos; });
+    EXPECT_THAT(sent, ElementsAre(Output(false), Input(false), Input(true), Output(true), Input(true), Output(true)));
 }
 
 TEST_F(CallScenesTest, TheAssistantCallSwitchIsZeroOnAPhoneWithoutItsNode) {

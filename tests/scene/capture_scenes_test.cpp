@@ -1,4 +1,5 @@
 // The scenes that a capture stream brings about: VoIP, recording and pre-processing.
+#include "portbase/osal.h"
 #include "scene/scene_fixture.h"
 
 namespace tarv::test {
@@ -109,6 +110,36 @@ TEST_F(CaptureScenesTest, TheTddSwitchFollowsACallOnTheEarpiece) {
     SetMode(AUDIO_MODE_IN_COMMUNICATION);
     Route(AUDIO_DEVICE_OUT_EARPIECE);
     Route(AUDIO_DEVICE_OUT_SPEAKER);
+    EXPECT_THAT(TakeTdd(), ElementsAre("active", "default"));
+}
+
+TEST_F(CaptureScenesTest, ADownlinkAndAnUplinkThatStartTogetherAreACallToTheSensor) {
+    Boot(Configs("VoipScene", "<TddSwitch tddEnable='true'/>"));
+    SetMode(AUDIO_MODE_IN_COMMUNICATION);
+    Route(AUDIO_DEVICE_OUT_EARPIECE);
+    In(UPLINK, {TARV_OP_OPEN});
+    TreatLogAsCalls();
+    Overlap(
+        "log gpio status 1",
+        [] {
+            Out(DOWNLINK, {TARV_OP_OPEN, TARV_OP_START});
+        },
+        [] { In(UPLINK, {TARV_OP_START}); });
+    EXPECT_EQ(ReadFile(SENSOR_NODE), "162");
+}
+
+TEST_F(CaptureScenesTest, AModemCallsUpdateBesideItsMoveToTheSpeakerLeavesTheTddSwitchOff) {
+    Boot();
+    SetMode(AUDIO_MODE_IN_CALL);
+    hal.adev.out_devices = AUDIO_DEVICE_OUT_EARPIECE;
+    osal::SetProperty("vendor.tarv.audio.debug", "true");
+    TreatLogAsCalls();
+    Overlap(
+        "log tarv voice devices = 0x1", [] { Voice(TARV_OP_UPDATE); },
+        [this] {
+            hal.adev.out_devices = AUDIO_DEVICE_OUT_SPEAKER;
+            Voice(TARV_OP_UPDATE);
+        });
     EXPECT_THAT(TakeTdd(), ElementsAre("active", "default"));
 }
 

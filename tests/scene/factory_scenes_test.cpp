@@ -74,6 +74,14 @@ TEST_F(MmiTest, TheHalMayCallBackFromItsNewChoiceOfDevices) {
     EXPECT_THAT(TakeNotes("key"), ElementsAre("key forced"));
 }
 
+TEST_F(MmiTest, AnEndBesideAStartLeavesTheDspOutOfTheTest) {
+    Boot();
+    Overlap(
+        "dsp.before", [] { Set("mmi_test=on;output_device=receiver"); }, [] { Set("mmi_test=off"); });
+    EXPECT_EQ(ActiveScene(1), "");
+    EXPECT_THAT(TakeNotes("dsp"), ElementsAre(AndMode(1).back(), AndMode(0).back()));
+}
+
 TEST_F(AudioLoopTest, JoinsTheNamedInputToTheNamedOutputUntilTheTestEnds) {
     const std::string reset = "route.reset autommi-loopback-";
     WriteId("spk_rx", "5");

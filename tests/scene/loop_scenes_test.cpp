@@ -1,5 +1,4 @@
 // The scenes that own loop streams: karaoke and sound boost.
-#include "hilog/workstation.h"
 #include "scene/scene_fixture.h"
 
 namespace tarv::test {
@@ -21,6 +20,11 @@ std::string Msg(const std::string& data) {
 // Switched on, with the settings that the scene starts with.
 Lines AndEnabled(Lines calls) {
     calls.insert(calls.end(), {Msg("81000000"), Msg("00000080"), Msg("00c60000"), Msg("00008000")});
+    return calls;
+}
+
+Lines AndDisabled(Lines calls) {
+    calls.insert(calls.end(), {Msg("80000000"), STOP_USB, STOP_MIC});
     return calls;
 }
 
@@ -65,13 +69,22 @@ TEST_F(KaraokeTest, LoopsBackWhileItIsEnabledAndAFastCaptureRuns) {
 
 TEST_F(KaraokeTest, ADisableThatComesJustBeforeTheLoopStartsIsNotLost) {
     In(SINGER, {TARV_OP_OPEN, TARV_OP_START});
-    HiLogSetSink([](const HiLogLine& line) {
-        if (std::string_view(line.text).ends_with("enter StartLoopBack")) {
-            Set("Karaoke_enable=disable");
-        }
-    });
-    Set("Karaoke_enable=enable");
-    EXPECT_THAT(TakeNotes(), testing::AllOf(Contains(STOP_USB), testing::Not(Contains(START_USB))));
+    TreatLogAsCalls();
+    Overlap(
+        "log Karaoke_enable enter StartLoopBack", [] { Set("Karaoke_enable=enable"); },
+        [] { Set("Karaoke_enable=disable"); });
+    EXPECT_EQ(TakeNotes(), AndDisabled(AndEnabled({STOP_USB, STOP_MIC, START_USB})));
+}
+
+TEST_F(KaraokeTest, ADisableBesideACapturesStartLeavesTheEffectsOff) {
+    Play({{"Karaoke_enable=enable", AndEnabled({})}});
+    Overlap(
+        "dsp.before",
+        [] {
+            In(SINGER, {TARV_OP_OPEN, TARV_OP_START});
+        },
+        [] { Set("Karaoke_enable=disable"); });
+    EXPECT_EQ(TakeNotes(), AndDisabled(AndEnabled({STOP_USB, STOP_MIC, START_USB})));
 }
 
 TEST_F(KaraokeTest, ACaptureWithoutADeviceTakesTheMicrophonesLoop) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/vesk_platform.h"
+#include "support/overlap.h"
 #include "support/phone_test.h"
 
 namespace tarv::test {
@@ -15,6 +16,7 @@ public:
     static void Install() { delete singleton.exchange(new ProductPlatform); }
 
     int SendDspMsg(int type, void* request, uint32_t length, void* answer, uint32_t answerLength) override {
+        ResultOf("dsp.before");
         Note("dsp", type, Hex({static_cast<char*>(request), length}));
         return VeskPlatform::SendDspMsg(type, request, length, answer, answerLength);
     }

@@ -59,6 +59,18 @@ TEST_F(UltraProximityTest, StillPowersTheAmplifierWithoutChains) {
     EXPECT_THAT(After(TARV_OP_UPDATE), ElementsAre("kit.power_on 2 0 0"));
 }
 
+TEST_F(UltraProximityTest, ASwitchOffBesideAnUpdateLeavesItOff) {
+    BootWithChains(DspChain("ultrasonic-reduce-gain", "DspUltraAlgo", "quiet"));
+    After(TARV_OP_UPDATE);
+    OnCall("hal.select_devices", [] {
+        Out(TARV_ALL_STREAMS, {TARV_OP_PRE_ROUTE, TARV_OP_UPDATE});
+        return 0;
+    });
+    Overlap(
+        "kit.power_on", [] { Out(NO_STREAM, {TARV_OP_UPDATE}); }, [] { Set("proximity=off"); });
+    EXPECT_THAT(TakeNotes("dsp"), ElementsAre("dsp 1 03000000", IDLE));
+}
+
 TEST_F(UltraProximityTest, ItsSwitchesAreSetBeforeTheHalChoosesDevicesAgain) {
     Boot(Scenes(Scene("UltraProximityScene", 7)), Watch({"proximity=1", "ultrasonic_test=1"}));
     EXPECT_EQ(Ask("if_support_ultrasonic=false"), "true");

@@ -2,14 +2,12 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
-#include <future>
-#include <latch>
 
 #include "config/environment.h"
 #include "device/tarv_device.h"
 #include "platform/vesk_platform.h"
 #include "scene/tarv_scene.h"
+#include "support/overlap.h"
 #include "support/phone_test.h"
 #include "utils/log.h"
 #include "utils/misc_helps.h"
@@ -59,7 +57,10 @@ public:
     void BatteryReport() override { Note(name + ".battery"); }
 
     using TarvDevice::UpdatePowerStatus;
-    void UpdatePowerStatus(std::string_view key, int value) override { Note(name, key, value); }
+    void UpdatePowerStatus(std::string_view key, int value) override {
+        ResultOf(name + ".status");
+        Note(name, key, value);
+    }
 
 private:
     const std::string name;
@@ -111,43 +112,6 @@ public:
     audio_output_flags_t priorityFlags = AUDIO_OUTPUT_FLAG_MMAP;  // of the stream whose devices count alone
     std::map<int, audio_devices_t> ownDevices;                    // by handle, in place of the HAL's
 };
-
-// Keeps the first thread that makes that call of a fake inside it, until Release.
-class Hold {
-public:
-    explicit Hold(const std::string& call) {
-        OnCall(call, [state = state] {
-            if (!state->taken.exchange(true)) {
-                state->entered.count_down();
-                state->released.wait();
-            }
-            return 0;
-        });
-    }
-
-    void AwaitEntry() const { state->entered.wait(); }
-    void Release() const { state->released.count_down(); }
-
-private:
-    struct State {
-        std::atomic<bool> taken = false;
-        std::latch entered{1};
-        std::latch released{1};
-    };
-
-    const std::shared_ptr<State> state = std::make_shared<State>();
-};
-
-template <typename Work>
-auto OnAnotherThread(Work work) {
-    return std::async(std::launch::async, work);
-}
-
-// Work that has to wait is given a moment to go ahead wrongly. No machine is too slow for this to pass.
-template <typename Result>
-bool KeepsWaiting(const std::future<Result>& work) {
-    return work.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
-}
 
 // A chain for 10 ms of 16 bits with one module of the fake library, which gives no echo reference back.
 inline std::string Chain(const std::string& attributes, const std::string& map, const std::string& module,
