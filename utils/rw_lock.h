@@ -45,6 +45,9 @@ public:
         }
     }
 
+    // By any thread, shared or not.
+    bool IsHeld() const { return state != 0; }
+
 private:
     static constexpr uint32_t WRITER = 1U << 31;
 

@@ -22,7 +22,7 @@ void Require(bool ok, const std::string& failure) {
     }
 }
 
-// The handle is written once, because periods read it in every record that they pass.
+// The handle is written once, because another stream's open reads it in every record that it passes.
 template <typename Record>
 Record& RecordOf(std::map<audio_io_handle_t, Record>& records, std::mutex& lock, audio_io_handle_t handle) {
     const std::lock_guard guard(lock);

@@ -86,7 +86,8 @@ private:
     audio_device_ops ops;
     Mixer mixer;
 
-    // The library may be looking at any record that was in a slot, so a handle's record outlives its stream.
+    // An open may be reading any record that was in a slot, and here opens run beside closes. So a handle's record
+    // outlives its stream.
     std::mutex recordsLock;  // guards the two maps
     std::map<audio_io_handle_t, stream_out> outputs;
     std::map<audio_io_handle_t, stream_in> inputs;

@@ -1,7 +1,14 @@
 /* The entry points of libTarvAudio.so.
  *
- * The host promises three things: InitTarvAudio and DeInitTarvAudio run alone, opens of one handle do not overlap, and
- * one stream's periods come one at a time. Everything else may be called on any thread at any time. */
+ * The host promises four things: InitTarvAudio and DeInitTarvAudio run alone, no other call is under way or begins
+ * during the library's unload or the process's exit, opens of one handle do not overlap, and one stream's periods come
+ * one at a time. Everything else may be called on any thread at any time.
+ *
+ * The HAL puts a stream's record in a slot before the open, and leaves it in that slot until the close has returned.
+ * For the use cases whose open and close it never announces (13 to 17), that is from before each start until the stop
+ * has returned. It may then clear the slot and free the record while other streams run, except while the library
+ * searches the slots, which reads every record of that direction. It searches during an open, the starts of those use
+ * cases included, and at any time while a stream is open that has no record. */
 #ifndef TARV_TARV_AUDIO_H
 #define TARV_TARV_AUDIO_H
 

@@ -28,8 +28,16 @@ struct LibraryLifetime {
         // The HAL's records may be gone by now.
         TarvPlatform::Instance()->TarvPlatform::Init(nullptr);
 
-        TarvStreamIn::ClearAtUnload();
-        TarvStreamOut::Clear();
+        TarvStreamIn::AwaitBuildsAtUnload();
+        if (TarvStreamIn::pool.IsBusy() || TarvStreamOut::pool.IsBusy()) {
+            // No other call is under way, so a module has called exit() on this very thread. Waiting for the pool would
+            // never end, and neither might a call into a module that stopped half-way with a lock of its own held.
+            TarvStreamIn::pool.Abandon();
+            TarvStreamOut::pool.Abandon();
+        } else {
+            TarvStreamIn::Clear();
+            TarvStreamOut::Clear();
+        }
         TarvScene::DeInitAllScenes();
         VirtualDsp::Instance()->CloseAll();
         DspUltraAlgo::StopStandbyThread();

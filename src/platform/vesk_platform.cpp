@@ -12,6 +12,8 @@
 namespace tarv {
 namespace {
 
+constexpr int NO_HANDLE = -1;
+
 constexpr std::pair<std::string_view, audio_devices_t> DEVICE_NAMES[] = {
     {"AUDIO_DEVICE_NONE", AUDIO_DEVICE_NONE},
     {"AUDIO_DEVICE_OUT_EARPIECE", AUDIO_DEVICE_OUT_EARPIECE},
@@ -32,10 +34,25 @@ constexpr std::pair<uint32_t, audio_output_flags_t> USE_CASE_FLAGS[] = {
     {OUTPUT_MULTICHANNEL, AUDIO_OUTPUT_FLAG_MULTICHANNEL},
 };
 
+// Reads only the stream's own record if that is still in the slot where it was last found. Any other record may be one
+// that the HAL is about to free.
 template <typename Stream, size_t SLOTS>
-const Stream* FindStream(const std::atomic<Stream*> (&slots)[SLOTS], int handle) {
-    for (const Stream* stream : slots) {
-        if (stream != nullptr && stream->io_handle == handle) {
+const Stream* FindStream(const std::atomic<Stream*> (&slots)[SLOTS], std::atomic<int> (&lastFound)[SLOTS], int handle) {
+    const auto recordIn = [&](size_t slot) {
+        const Stream* stream = slots[slot];
+        return stream != nullptr && stream->io_handle == handle ? stream : nullptr;
+    };
+    for (size_t slot = 0; slot < SLOTS; ++slot) {
+        if (int remembered = lastFound[slot]; remembered == handle) {
+            if (const Stream* stream = recordIn(slot)) {
+                return stream;
+            }
+            lastFound[slot].compare_exchange_strong(remembered, NO_HANDLE);
+        }
+    }
+    for (size_t slot = 0; slot < SLOTS; ++slot) {
+        if (const Stream* stream = recordIn(slot)) {
+            lastFound[slot] = handle;
             return stream;
         }
     }
@@ -57,12 +74,12 @@ audio_device* VeskPlatform::HalDevice() const {
 
 const stream_out* VeskPlatform::GetPrimaryOutStream(int handle) const {
     const audio_device* adev = HalDevice();
-    return adev != nullptr ? FindStream(adev->outputs, handle) : nullptr;
+    return adev != nullptr ? FindStream(adev->outputs, outputHandles, handle) : nullptr;
 }
 
 const stream_in* VeskPlatform::GetPrimaryInStream(int handle) const {
     const audio_device* adev = HalDevice();
-    return adev != nullptr ? FindStream(adev->inputs, handle) : nullptr;
+    return adev != nullptr ? FindStream(adev->inputs, inputHandles, handle) : nullptr;
 }
 
 void* VeskPlatform::GetPrimaryDev() {

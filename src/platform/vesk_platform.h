@@ -41,6 +41,10 @@ private:
     int SendSmartpaCmd(void* request, uint32_t requestLength, void* answer, uint32_t answerLength);
     int SendSmartpaSyncCmd(void* request, uint32_t requestLength, void* answer, uint32_t answerLength);
 
+    // For each of the HAL's slots, the handle that was last found there. Only a hint: it is checked at every use.
+    mutable std::atomic<int> outputHandles[MAX_OUTPUT_STREAMS] = {};
+    mutable std::atomic<int> inputHandles[MAX_INPUT_STREAMS] = {};
+
     std::mutex mockLock;  // guards mockConfigs
     std::map<int, TarvStreamConfig> mockConfigs;
 };

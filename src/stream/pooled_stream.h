@@ -64,10 +64,13 @@ public:
         dumpSign = 0;
     }
 
-    // Calls `use` with the stream's own lock held.
+    // Calls `use` with the stream's own lock held. A mutex is not fair, so whoever waits for it holds the turnstile:
+    // the next period queues there, and cannot take the lock back first.
     template <typename Use>
     void Locked(Use use) {
+        std::unique_lock turn(turnstile);
         const std::lock_guard guard(lock);
+        turn.unlock();
         std::invoke(use, static_cast<T&>(*this));
     }
 

@@ -103,6 +103,7 @@ protected:
 
     static std::atomic<int> dumpSign;  // the DumpRequests in force
 
+    std::mutex turnstile;  // see PooledStream::Locked
     std::mutex lock;
     TarvStreamConfig config;
     StreamDump dump;

@@ -54,13 +54,14 @@ void TarvStreamIn::Open(int handle, const SceneInfo& info) {
 
 void TarvStreamIn::OpenAlgoChain(int handle, const SceneInfo& info) {
     TARV_LOGI("OpenAlgoChain handle %{public}d", handle);
-    const auto build = Locking([&](TarvStreamIn& stream) {
-        // A period that came first has chosen by a newer scene, and its chain must keep its state.
-        if (stream.firstProcessTimeUs == 0) {
-            stream.TryCreateAlgoChain(info, TarvStreamOut::GetAudioDevice());
+    const auto build = [&](TarvStreamIn& stream) { stream.TryCreateAlgoChain(info, TarvStreamOut::GetAudioDevice()); };
+    pool.With(handle, [&](TarvStreamIn& stream) {
+        // A running stream's periods choose by a newer scene, and their chain must keep its state. Nor may this thread
+        // wait for one of them: a module that calls exit() there waits for this thread.
+        if (!pool.IsActive(handle)) {
+            stream.Locked(build);
         }
     });
-    pool.With(handle, build);
 }
 
 // The list change would wait for a running build anyway; waiting here keeps the other captures' periods out of it.
@@ -129,9 +130,9 @@ void TarvStreamIn::Clear() {
     PooledStream::Clear();
 }
 
-void TarvStreamIn::ClearAtUnload() {
+void TarvStreamIn::AwaitBuildsAtUnload() {
     builders.AbandonLibrary();
-    Clear();
+    builders.Wait(TARV_ALL_STREAMS);
 }
 
 audio_devices_t TarvStreamIn::GetAudioDevice() {

@@ -30,8 +30,8 @@ public:
     // Waits for the chain builds first.
     static void Clear();
 
-    // The same at unload, when the library must no longer drop a reference to itself.
-    static void ClearAtUnload();
+    // Waits for the chain builds at unload, when the library must no longer drop a reference to itself.
+    static void AwaitBuildsAtUnload();
 
     static audio_devices_t GetAudioDevice();
 

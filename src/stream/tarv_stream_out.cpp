@@ -14,6 +14,8 @@
 namespace tarv {
 namespace {
 
+std::mutex zeroVolumeLock;  // held from a change of forceMute until the amplifier has been told
+
 void TellAmplifier(std::string_view key) {
     TarvDevice::UpdateDeviceStatus(SMARTPA_DEVICE, key);
 }
@@ -190,13 +192,15 @@ void TarvStreamOut::SetZeroVolume(const StrParams& params) {
     if (params.Get("zero_volume", zero) < 0) {
         return;
     }
-    forceMute = zero;
+    {
+        const std::lock_guard guard(zeroVolumeLock);
+        forceMute = zero;
+        TellAmplifier(zero ? status::PD_LOCK : status::PD_UNLOCK);
+    }
     if (!zero) {
-        TellAmplifier(status::PD_UNLOCK);
         ForeachActive([](TarvStreamOut& stream) { stream.lastMockWriteNs = 0; });
         return;
     }
-    TellAmplifier(status::PD_LOCK);
     TARV_LOGI("[ZERO_VOLUME_DBG] close smartPa");
     if (const std::optional<std::string> text = params.Find("routing")) {
         int routing = 0;

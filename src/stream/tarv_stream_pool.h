@@ -6,6 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "utils/rw_lock.h"
@@ -71,6 +72,16 @@ public:
                 Take(*list, list->front()->Handle());
             }
         }
+    }
+
+    // Whether some thread is working on a stream or changing a list.
+    bool IsBusy() const { return lock.IsHeld(); }
+
+    // In place of Clear, for a process that exits while a pool is busy: the streams are never destroyed.
+    void Abandon() {
+        const std::lock_guard guard(listLock);
+        abandoned = new std::pair(std::move(actives), std::move(standbys));
+        Recount();
     }
 
     // Calls `visit` until it answers false.
@@ -181,6 +192,7 @@ private:
     mutable RwLock listLock;
     List standbys;
     List actives;
+    std::pair<List, List>* abandoned = nullptr;  // so that no leak checker reports them
     std::atomic<int> standbyCount = 0;
     std::atomic<int> activeCount = 0;
 };

@@ -195,7 +195,7 @@ struct audio_device {
     std::atomic<audio_mode_t> mode = AUDIO_MODE_NORMAL;
     std::atomic<audio_mode_t> modem_mode = AUDIO_MODE_NORMAL;  // may say "in call" while `mode` does not
     std::atomic<char*> mmi_output = nullptr;
-    // Any stream's period may look at every record in these slots, so the HAL does not free one while periods run.
+    // tarv_audio.h says for how long a record must stay in its slot, and when it may be freed.
     std::atomic<stream_out*> outputs[MAX_OUTPUT_STREAMS] = {};
     std::atomic<stream_in*> inputs[MAX_INPUT_STREAMS] = {};
     audio_route* route = nullptr;
@@ -210,10 +210,14 @@ struct audio_device {
     std::atomic<const char*> in_path_key = nullptr;
 
     void (*select_devices)(audio_device* adev, int force) = nullptr;  // calls back into the audio modules
+
+    // The library may hold a lock of its own while it calls these five. They must not call back, nor wait for a lock
+    // that the HAL holds while it calls the library.
     audio_devices_t (*get_primary_out_device)(audio_device* adev) = nullptr;
     void (*set_dsp_device)(dsp_client* dsp, dsp_routing* routes, audio_devices_t devices) = nullptr;
     void (*reset_route)(audio_route* route) = nullptr;
     void (*apply_path)(audio_route* route, const char* path) = nullptr;
     void (*update_mixer)(audio_route* route) = nullptr;
+
     audio_device_ops* ops = nullptr;
 };

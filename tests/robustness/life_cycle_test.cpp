@@ -1,10 +1,12 @@
 #include <dlfcn.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <thread>
 
 #include "robustness/example_phone_test.h"
 #include "sound_unit_hub/workstation.h"
+#include "support/overlap.h"
 
 namespace tarv::test {
 namespace {
@@ -15,6 +17,7 @@ constexpr int ROUNDS = 100;
 constexpr int SETTLING_ROUNDS = 10;
 constexpr size_t HEAP_NOISE = 32 * 1024;  // the allocator's caches; far less than a call's buffers
 constexpr int EXITS = 5;
+constexpr unsigned PATIENCE_SECONDS = 60;
 
 size_t CountEntries(const char* directory) {
     return std::distance(std::filesystem::directory_iterator(directory), {});
@@ -119,6 +122,35 @@ protected:
         }
         Exit();
     }
+
+    // Both chains run an instance of the module that exits. Without a start, the thread that builds the capture's chain
+    // ahead is still on its way.
+    [[noreturn]] static void ExitInsideAModule(bool playback, bool started) {
+        alarm(PATIENCE_SECONDS);
+        Hal hal;
+        EXPECT_TRUE(hal.Init());
+        hal.SetMode(AUDIO_MODE_IN_COMMUNICATION);
+        StartBackgroundWork(hal);
+        Playback downlink(hal, 2);
+        downlink.Start();
+        TreatLogAsCalls();
+        const Hold build("log OpenAlgoChain handle 1");
+        Capture uplink(hal, 1);
+        if (started) {
+            build.Release();
+            uplink.Start();
+            Play(downlink, Ramp(0));
+        }
+        OnCall("increment.deinit", []() -> int { std::abort(); });
+        OnCall("increment.process", [&]() -> int {
+            if (!started) {
+                build.Release();
+            }
+            Exit();
+        });
+        playback ? Play(downlink, Ramp(0)) : Record(uplink, Ramp(0));
+        std::abort();
+    }
 };
 
 TEST_F(LifeCycleTest, AHundredCallsFromLoadToUnloadLeaveNothingBehind) {
@@ -148,6 +180,19 @@ TEST_F(LifeCycleTest, ExitingWithoutAShutdownIsCleanWithOrWithoutDlclose) {
         EXPECT_EXIT(ExitInACall(false), ExitedWithCode(EXIT_SUCCESS), "");
         EXPECT_EXIT(ExitInACall(true), ExitedWithCode(EXIT_SUCCESS), "");
     }
+}
+
+TEST_F(LifeCycleTest, AnExitFromInsideAModuleEndsTheProcessAndCallsNoModuleAgain) {
+    std::string xml = ReadFile(MAIN_XML);
+    for (const std::string step : {R"("gain" module="gain_module")", R"("aec" module="aec_module")"}) {
+        xml.replace(xml.find(step), step.size(), R"("fake_algo" module="increment")");
+    }
+    WriteFile(MAIN_XML, xml);
+    InstallAlgo("fake_algo");
+
+    EXPECT_EXIT(ExitInsideAModule(true, true), ExitedWithCode(EXIT_SUCCESS), "");
+    EXPECT_EXIT(ExitInsideAModule(false, true), ExitedWithCode(EXIT_SUCCESS), "");
+    EXPECT_EXIT(ExitInsideAModule(false, false), ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-#include "hilog/workstation.h"
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "stream/stream_rig.h"
 #include "stream/tarv_stream_in.h"
 #include "stream/tarv_stream_out.h"
@@ -10,6 +14,12 @@ namespace {
 using ::testing::AnyOf;
 
 using StreamThreadsTest = StreamRig;
+
+bool IsAsleep(pid_t thread) {
+    std::string status;
+    std::getline(std::ifstream("/proc/self/task/" + std::to_string(thread) + "/stat"), status);
+    return status.find(") S ") != std::string::npos;
+}
 
 TEST_F(StreamThreadsTest, NothingFreesWhatAPeriodUses) {
     InstallPlugin("fake_dropdetect");
@@ -74,6 +84,82 @@ TEST_F(StreamThreadsTest, ASlowPeriodHoldsUpNoOtherStream) {
     period.Release();
 }
 
+// Each period lasts until the change has ended or has to wait, so the count does not depend on the machine's speed.
+TEST_F(StreamThreadsTest, AChangeWaitsForOnlyAFewOfThePeriodsThatComeBackToBack) {
+    constexpr int FEW = 10;
+    BootWith(PlayChain("increment") + CaptureChain("increment"));
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    DiscardLog();
+    const auto periodsDuring = [changer = gettid()](bool playback, int op) {
+        std::latch running(1);
+        std::atomic<bool> begun = false;
+        std::atomic<bool> ended = false;
+        int periods = 0;
+        OnCall("increment.process", [&] {
+            if (periods++ == 0) {
+                running.count_down();
+            }
+            while (!ended && !(begun && IsAsleep(changer))) {
+                std::this_thread::yield();
+            }
+            return 0;
+        });
+        auto stream = OnAnotherThread([&] {
+            while (!ended && periods <= FEW) {
+                playback ? Write(OUT) : Read(IN);
+            }
+        });
+        running.wait();
+        begun = true;
+        playback ? Out(OUT, {op}) : In(IN, {op});
+        ended = true;
+        stream.get();
+        return periods;
+    };
+    for (int round = 0; round < 10; ++round) {
+        for (const int op : {TARV_OP_UPDATE, TARV_OP_START, TARV_OP_STOP}) {
+            ASSERT_LE(periodsDuring(true, op), FEW) << op;
+            ASSERT_LE(periodsDuring(false, op), FEW) << op;
+        }
+    }
+}
+
+// The closed records stay in their slots, as they do for a period that looks just before the HAL clears them.
+TEST_F(StreamThreadsTest, APeriodDoesNotReadTheRecordOfAStreamThatHasClosed) {
+    struct Records {
+        stream_out out;
+        stream_in in;
+    };
+    void* page = mmap(nullptr, sizeof(Records), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    auto* closed = new (page) Records{{.io_handle = OTHER_OUT}, {.io_handle = OTHER_IN}};
+    BootWith(PlayChain("increment") + CaptureChain("twice"));
+
+    // The running streams had the first slots in an earlier life.
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_CLOSE});
+    In(IN, {TARV_OP_OPEN, TARV_OP_CLOSE});
+    hal.adev.outputs[1] = hal.adev.outputs[0].exchange(&closed->out);
+    hal.adev.inputs[1] = hal.adev.inputs[0].exchange(&closed->in);
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    Out(OTHER_OUT, {TARV_OP_OPEN, TARV_OP_START, TARV_OP_CLOSE});
+    In(OTHER_IN, {TARV_OP_OPEN, TARV_OP_START, TARV_OP_CLOSE});
+    ASSERT_EQ(mprotect(page, sizeof(Records), PROT_NONE), 0);
+
+    Out(OUT, {TARV_OP_UPDATE});  // the playback module does this inside its first period
+    EXPECT_THAT(Write(OUT), Each(11));
+    EXPECT_THAT(Read(IN), Each(20));
+}
+
+TEST_F(StreamThreadsTest, OverlappingZeroVolumesLeaveTheAmplifierAndTheMockWritesAgreed) {
+    BootWith("");
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    Overlap(
+        "SmartpaDevice.status", [] { Set("zero_volume=true"); }, [] { Set("zero_volume=false"); });
+    EXPECT_EQ(TakeStatuses().back(), "pd_unlock");
+    EXPECT_EQ(MockOutStreamWrite(OUT, 0), 0);
+}
+
 TEST_F(StreamThreadsTest, ShutdownWaitsForAChainBuild) {
     BootWith(CaptureChain("increment"));
     const Hold build("increment.init");
@@ -107,12 +193,8 @@ TEST_F(StreamThreadsTest, ABuildThatRacesWithTheFirstReadBuildsTheChainOnce) {
 
 TEST_F(StreamThreadsTest, ABuildThatComesAfterAPeriodLeavesThatPeriodsChainAlone) {
     BootWith(CaptureChain("increment"));
-    HiLogSetSink([](const HiLogLine& line) {
-        if (std::string_view(line.text).ends_with("OpenAlgoChain handle 14")) {
-            ResultOf("build begins");
-        }
-    });
-    const Hold build("build begins");
+    TreatLogAsCalls();
+    const Hold build("log OpenAlgoChain handle 14");
     activeScene = "";
     In(IN, {TARV_OP_OPEN});
     build.AwaitEntry();
