@@ -113,6 +113,15 @@ TEST_F(VirtualDspTest, AnEntryThatCannotBeCreatedDoesNotStopTheOthers) {
                                 "E not have -TDspUltraAlgo node", "E create dsp DspUltraAlgo algo fail for stream 3"}));
 }
 
+// For the sanitizers: the thread logs while the process takes the fixture's library apart.
+TEST_F(VirtualDspTest, TheCapturedLogOutlivesTheStandbyThread) {
+    const auto exitWithTheThreadRunning = [this] {
+        Open(1, ULTRA, "u");
+        std::exit(EXIT_SUCCESS);
+    };
+    EXPECT_EXIT(exitWithTheThreadRunning(), ::testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 TEST_F(VirtualDspTest, WithoutItsSectionAtTheFirstUseItStaysOff) {
     WriteConfig("");
     EXPECT_THAT(Open(1, PSZ, "a"), IsEmpty());

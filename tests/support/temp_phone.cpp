@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 constexpr const char* DSP_NODE = "/dev/coproc";
 constexpr std::chrono::seconds PATIENCE(30);
 
-std::mutex lock;  // guards logLines and dspAnswer
-std::condition_variable logged;
-Lines logLines;
-TempPhone::DspAnswer dspAnswer;
+// Never destroyed: the library's threads may log and send until its unload, which can come after this file's.
+auto& lock = *new std::mutex;  // guards logLines and dspAnswer
+auto& logged = *new std::condition_variable;
+auto& logLines = *new Lines;
+auto& dspAnswer = *new TempPhone::DspAnswer;
 
 void Capture(const HiLogLine& line) {
     std::string_view text = line.text;
