@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace tarv::example {
 namespace {
@@ -46,8 +47,11 @@ std::vector<std::string> Distinct(const Lines& lines, Test test) {
     return texts;
 }
 
-bool IsError(const LogBook::Line& line) {
-    return line.level == LOG_ERROR;
+// Three errors are no mistake of the user's: the Vesk platform has no loop streams and so no SoundBoostScene, and a
+// period is late whenever the workstation is busy.
+bool IsMistake(const LogBook::Line& line) {
+    return line.level == LOG_ERROR && line.text != "create loop stream fail" &&
+           line.text != "invalid scene name SoundBoostScene" && line.text.find(" process used ") == std::string::npos;
 }
 
 }  // namespace
@@ -82,11 +86,20 @@ void Account::ShowTimes(const std::string& label, std::vector<double> microsecon
                    " us");
 }
 
+void Account::ShowErrors(const Lines& lines) {
+    const char* label = "errors";
+    for (const LogBook::Line& line : lines) {
+        if (IsMistake(line) && shownErrors.insert(line.text).second) {
+            Row(std::exchange(label, ""), line.text);
+        }
+    }
+}
+
 void Account::ShowEvents() {
     const Lines lines = log.Take();
-    const std::vector<std::string> errors = Distinct(lines, IsError);
-    Rows("errors", errors);
+    ShowErrors(lines);
     ShowChains(lines);
+    NoteChains(lines);
     if (const auto calls = Distinct(lines, [](const auto& line) { return line.tag == "ampkit"; }); !calls.empty()) {
         Row("amplifier", Join(calls, "; "));
     }
@@ -112,6 +125,27 @@ void Account::ShowChains(const Lines& lines) {
     }
 }
 
+void Account::NoteChains(const Lines& lines) {
+    for (const LogBook::Line& line : lines) {
+        for (auto& [handle, label, hasChain] : streams) {
+            const std::string stream = "stream " + std::to_string(handle) + ": ";
+            if (line.text.starts_with(stream + "create algo chain")) {
+                hasChain = true;
+            } else if (line.text.starts_with(stream + "del algo chain")) {
+                hasChain = false;
+            }
+        }
+    }
+}
+
+void Account::ShowMissingChains() const {
+    for (const Stream& stream : streams) {
+        if (!stream.hasChain) {
+            Row(stream.label, "no chain fits");
+        }
+    }
+}
+
 void Account::ShowDsp() {
     std::vector<std::string> messages;
     dsp.clear();
@@ -121,11 +155,16 @@ void Account::ShowDsp() {
     Rows("DSP", messages);
 }
 
-// The later ones only pass the failure up.
+// Of the later ones, one may name the expression. The others only pass the failure up.
 std::string Account::LastFailure() {
     const Lines lines = log.Take();
-    const auto first = std::find_if_not(lines.rbegin(), lines.rend(), IsError).base();
-    return first != lines.end() ? first->text : "the log gives no reason";
+    const auto first = std::find_if_not(lines.rbegin(), lines.rend(), IsMistake).base();
+    if (first == lines.end()) {
+        return "the log gives no reason";
+    }
+    const auto place =
+        std::find_if(first, lines.end(), [](const auto& line) { return line.text.starts_with("in expression "); });
+    return first->text + (place != lines.end() ? " " + place->text : "");
 }
 
 }  // namespace tarv::example

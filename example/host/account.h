@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/hal.h"
+#include "host/call.h"
 #include "host/log_book.h"
 
 namespace tarv::example {
@@ -21,20 +21,35 @@ public:
     static void ShowRoute(const Route& route);
     static void ShowTimes(const std::string& label, std::vector<double> microseconds);
 
+    // Each text only the first time, and none that says nothing about the configuration.
+    void ShowErrors(const std::vector<LogBook::Line>& lines);
+
     // The new chains, the amplifier's calls, the DSP's messages and the errors since the last time. Throws
     // std::runtime_error for a chain that could not be built.
     void ShowEvents();
 
-    // The first of the errors with which the log ends.
+    // The call's streams that had no chain at the last ShowEvents.
+    void ShowMissingChains() const;
+
+    // The first of the errors with which the log ends, and the expression that it is about.
     std::string LastFailure();
 
 private:
+    struct Stream {
+        int handle;
+        const char* label;
+        bool hasChain = false;
+    };
+
     void ShowChains(const std::vector<LogBook::Line>& lines);
+    void NoteChains(const std::vector<LogBook::Line>& lines);
     void ShowDsp();
 
     LogBook& log;
     std::ifstream dsp;
     std::set<std::string> shownChains;
+    std::set<std::string> shownErrors;
+    Stream streams[2] = {{Call::PLAYBACK_HANDLE, "playback"}, {Call::CAPTURE_HANDLE, "capture"}};
 };
 
 std::string Fixed(double value);

@@ -70,6 +70,7 @@ double RunLegs(Hal& hal, Call& call, Account& account, bool recorded) {
         Account::ShowRoute(hal.SetOutDevices(leg.device));
         const double drop = call.Talk(periods, leg.echoPath);
         account.ShowEvents();
+        account.ShowMissingChains();
         Account::Row(recorded ? "microphone" : "echo", Fixed(drop) + " dB removed");
         worst = std::min(worst, drop);
     }
@@ -129,9 +130,8 @@ void RunOnPhone(const Options& options, const fs::path& out, Audio farEnd, std::
         throw std::runtime_error("the library refused " + Shown(options.phone / MAIN_XML) + ": " +
                                  account.LastFailure());
     }
-    log.Take();  // an initialisation that succeeds logs errors too, about what this phone does without
-
     Account::Heading("A VoIP call at " + std::to_string(farEnd.rate) + " Hz on " + Shown(options.phone));
+    account.ShowErrors(log.Take());
     hal.SetMode(AUDIO_MODE_IN_COMMUNICATION);
     Call call(hal, std::move(farEnd), std::move(recording));
     const double drop = RunCall(hal, call, account, options);

@@ -94,6 +94,7 @@ void CopyCustomKey(char* dst, int dstLen, std::string_view key) {
 using namespace tarv;
 
 int InitTarvAudio(const PlatformInfo* info) {
+    TarvLog::RefDebug();
     TARV_LOGI("in");
     if (TarvPlatform::Instance()->Init(info) != 0) {
         TARV_LOGI("tarv audio platform init fail");

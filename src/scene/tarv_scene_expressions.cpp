@@ -181,6 +181,7 @@ int TarvScene::ParseExpression(const ParseXml& node, const std::string& group) {
         expression.SetCustomKey(key);
     }
     if (ParseFactors(expression, value) != 0) {
+        TARV_LOGE("in expression \"%{public}s\" of group %{public}s", name, group);
         TARV_LOGE("parse expression factor fail");
         return -1;
     }

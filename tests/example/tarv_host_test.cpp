@@ -9,6 +9,8 @@ namespace tarv::test {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::AnyOf;
+using ::testing::Not;
 using ::testing::StartsWith;
 using Samples = std::vector<int16_t>;
 
@@ -61,6 +63,7 @@ TEST_F(TarvHostTest, RunsTheCallAndTellsWhatHappened) {
                              "\"voip-speaker\"", "power on 0x2", "async c00c4170 09df0b00", "call/cleaned.wav"}) {
         EXPECT_THAT(out, HasSubstr(told));
     }
+    EXPECT_THAT(out, Not(AnyOf(HasSubstr("errors"), HasSubstr("no chain fits"))));
     EXPECT_EQ(err, "");
     EXPECT_THAT(ReadFile("call/library.log"), HasSubstr("tarv audio init ok"));
 
@@ -133,7 +136,7 @@ TEST_F(TarvHostTest, GivesOneMessageAndFailsForEachKindOfBadInput) {
         {"--phone full", "full is no phone"},
         {"--phone broken --out broken/call", "is inside the phone"},
         {"--phone broken", "mismatched tag"},
-        {"--phone misspelt", "invalid factor key thirdmoden"},
+        {"--phone misspelt", "invalid factor key thirdmoden in expression \"satellite call\" of group primary"},
         {"--phone lacking", "the capture chain of VoipScene could not be built"},
         {"--phone echoing", "the echo dropped by 0.0 dB"},
     };
@@ -144,6 +147,43 @@ TEST_F(TarvHostTest, GivesOneMessageAndFailsForEachKindOfBadInput) {
         EXPECT_EQ(std::ranges::count(err, '\n'), 1) << err;
     }
     EXPECT_EQ(ReadFile("full/keep"), "mine");
+}
+
+TEST_F(TarvHostTest, NamesAMistakeThatTheLibraryRunsWithAndEachErrorOnce) {
+    const struct {
+        std::string from;
+        std::string to;
+        std::string row;
+        size_t times;
+    } cases[] = {
+        {R"("VoipScene")", R"("VoIPScene")", "errors      invalid scene name VoIPScene\n", 1},
+        {R"(frame_tms="10")", R"(frame_tms="20")", "capture     no chain fits\n", 2},
+        {R"(playback="true" interlaced)", R"(playback="true" devices="0x1" interlaced)", "playback    no chain fits\n",
+         1},
+        {R"(<Algo class="AlgoPrepare" name="prepare" module=""/>)", "", "stream 21, chain uid=0 gets no audio", 1},
+        {R"(<channels map="left"/>)", R"(<channels map="left,right"/>)", "out bytes 320 over 160\n", 1},
+    };
+    WriteWav("far.wav", 8000, 1000);
+    for (const auto& row : cases) {
+        Remove("call");
+        MakePhone("phone", row.from, row.to);
+        ASSERT_EQ(Run("--far far.wav --phone phone --out call"), 0) << out << err;
+        size_t times = 0;
+        for (size_t at = 0; (at = out.find(row.row, at)) != std::string::npos; ++at) {
+            ++times;
+        }
+        EXPECT_EQ(times, row.times) << out;
+    }
+}
+
+TEST_F(TarvHostTest, DoesNotTakeALatePeriodForAMistake) {
+    WriteWav("far.wav", 48000, 1000);
+    example::CopyPhone(TARV_EXAMPLE_PHONE, PathOf("phone"));
+    WriteFile("phone/etc/properties", ReadFile("phone/etc/properties") + "vendor.tarv.audio.trace.ticks=1\n");
+
+    ASSERT_EQ(Run("--far far.wav --phone phone --out call"), 0) << out << err;
+    EXPECT_THAT(ReadFile("call/library.log"), HasSubstr("process used"));
+    EXPECT_THAT(out, Not(HasSubstr("errors")));
 }
 
 TEST_F(TarvHostTest, ExplainsItsOptions) {

@@ -30,6 +30,15 @@ TEST_F(EntryPointsTest, MakesDevicesThenScenesThenSceneDetectionOncePerInitialis
     EXPECT_THAT(steps(), ElementsAre("platform.init", "SmartpaDevice.init", "VoipScene.init"));
 }
 
+TEST_F(EntryPointsTest, TheDetailLogCoversTheInitialisationWhenItIsOnFromBoot) {
+    WriteFile("/etc/properties", "vendor.tarv.audio.debug=true\n");
+    BootWith(PlayChain("increment"), ROUTES);
+    for (const char* line :
+         {"I to parse algo config for scene VoipScene", "I AlgoChainConfig-0", "I b:mode=0;in=-1;out=4"}) {
+        EXPECT_TRUE(Logged(line)) << line;
+    }
+}
+
 TEST_F(EntryPointsTest, AFailedInitialisationIsAnsweredAgainUntilShutdown) {
     InstallPlugin("fake_tarvasd");
     EXPECT_EQ(InitTarvAudio(&hal.info), -1);

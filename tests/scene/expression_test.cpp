@@ -106,6 +106,7 @@ TEST_F(ExpressionTest, RefusesABrokenSectionAndSaysWhy) {
         {Rule("mode=1=2", "e"), "expression factor mode=1=2 is illegal"},
         {Rule("mode=1, voip=1", "e"), "invalid factor key  voip"},
         {Rule("proximity=1", "e"), "invalid factor key proximity"},
+        {Group("g", Rule("sorce=1", "e")), "in expression \"e\" of group g"},
         {Rule("mode!=3|4", "e"), "pushvalue for factor mode!=3|4 fail"},
         {Group("g", Rule("mode!=3|4", "e")), "add factor with key mode fail"},
         {Rule("mode=1|2147483648", "e"), "2147483648"},
