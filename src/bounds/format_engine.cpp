@@ -22,8 +22,13 @@ namespace {
 
 constexpr size_t SHORTEST_MEMCPY = 12;  // characters
 constexpr int MAX_INTEGER_PRECISION = 512;
-constexpr int MAX_DOUBLE_PRECISION = MAX_STAR_VALUE - 349;
-constexpr int MAX_LONG_DOUBLE_PRECISION = 214743388;
+
+// A float's whole text must fit the widest field. Beside its precision it needs room for the digits before the point,
+// of which a double has about 309 and a long double about 4932, and a margin for sign, point and exponent.
+constexpr int FLOAT_MARGIN = 40;
+constexpr int MAX_DOUBLE_PRECISION = MAX_STAR_VALUE - (309 + FLOAT_MARGIN);
+constexpr int MAX_LONG_DOUBLE_PRECISION = MAX_STAR_VALUE - (4932 + FLOAT_MARGIN);
+
 constexpr size_t FLOAT_STACK_BYTES = 512;
 constexpr size_t ABSURD_STRING_LENGTH = size_t{1} << 31;
 

@@ -45,12 +45,10 @@ public:
     int Handle() const { return handle; }
     uint32_t Flags() const { return flags; }
 
-    // The platform's answer now, and the one that the last UpdateDevice stored.
+    // Asks the platform. Chains are matched against the answer that UpdateDevice last stored, not against this one.
     audio_devices_t GetDevice() const;
-    audio_devices_t StoredDevice() const { return device; }
 
     AlgoChainWrap& Chain() { return chain; }
-    StreamTrace& GetTrace() { return trace; }
     virtual std::string GetPropValue(const std::string& /*key*/) { return {}; }
 
     // Whether StartDump or an unforced StopDump would do anything.

@@ -49,12 +49,18 @@ TEST_F(TarvDeviceTest, MakesEveryClassInNameOrderAndKeepsThoseThatInitialise) {
 
     EXPECT_EQ(TarvDevice::InitAllDevices(), 0);
     EXPECT_THAT(TakeNotes(), ElementsAre("init A", "destroy A", "kit.open", "init Z"));
-    Lines kept = TakeLog();
-    std::erase_if(kept, [](const std::string& line) { return !line.starts_with("I init tarv device "); });
-    EXPECT_THAT(kept, ElementsAre("I init tarv device ChargerDevice", "I init tarv device MicDevice",
-                                  "I init tarv device SensorDevice", "I init tarv device SmartpaDevice",
-                                  "I init tarv device TddDevice", "I init tarv device ThirdModem",
-                                  "I init tarv device UsbDevice", "I init tarv device Z"));
+    const std::string prefix = "I init tarv device ";
+    Lines kept;
+    for (const std::string& line : TakeLog()) {
+        if (line.starts_with(prefix)) {
+            kept.push_back(line.substr(prefix.size()));
+        }
+    }
+    // A product may add devices of its own.
+    EXPECT_THAT(kept, ::testing::IsSupersetOf({"ChargerDevice", "MicDevice", "SensorDevice", "SmartpaDevice",
+                                               "TddDevice", "ThirdModem", "UsbDevice", "Z"}));
+    EXPECT_THAT(kept, ::testing::Each(::testing::Not(::testing::AnyOf("A", "Null", "Empty"))));
+    EXPECT_TRUE(std::ranges::is_sorted(kept));
     EXPECT_THAT(Address("A"), IsEmpty());
 }
 

@@ -31,11 +31,12 @@ private:
     std::string name;
 };
 
-Lines Created(const Lines& log) {
+// Of the `known` scenes only, so that a product may add its own.
+Lines Created(const Lines& log, const Lines& known) {
     constexpr std::string_view PREFIX = "I create tarv scene ";
     Lines names;
     for (const std::string& line : log) {
-        if (line.starts_with(PREFIX)) {
+        if (line.starts_with(PREFIX) && std::ranges::count(known, line.substr(PREFIX.size())) != 0) {
             names.push_back(line.substr(PREFIX.size()));
         }
     }
@@ -50,12 +51,12 @@ TEST_F(SceneEngineTest, MakesTheOptionalScenesOnlyWhereTheConfigurationNamesThem
         std::erase(usual, name);
     }
     std::erase(usual, "SoundBoostScene");
-    EXPECT_EQ(Created(TakeLog()), usual);
+    EXPECT_EQ(Created(TakeLog(), AllScenes()), usual);
 
     DeInitTarvAudio();
     Boot(Scenes(Scene("VoipRxScene", 1) + Scene("UltraProximityScene", 2) + Scene("AudioLoopScene", 3) +
                 Scene("SoundBoostScene", 4, "<Configs><LoopStream" + LOOP_PCMS + "/></Configs>")));
-    EXPECT_EQ(Created(TakeLog()), AllScenes());
+    EXPECT_EQ(Created(TakeLog(), AllScenes()), AllScenes());
 }
 
 TEST_F(SceneEngineTest, TellsEverySceneInNameOrderAndTakesTheFirstAnswer) {
