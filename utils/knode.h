@@ -18,7 +18,7 @@ public:
 protected:
     Knode(std::string_view path, int flags) : path(path), file(path, flags) {}
 
-    // For a node that is driven: a failure to open it is logged. Readers have their own defaults and messages.
+    // Logs a failure to open the node. Writers and ioctls call it; readers have their own defaults and messages.
     void ReportIfClosed() const;
 
     const std::string path;

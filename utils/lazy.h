@@ -8,8 +8,9 @@ namespace tarv {
 
 // A process-wide object that is made on first use. Any thread.
 //
-// A function-local static would be destroyed ahead of everything that was made at load, even of what still needs it.
-// A Lazy at namespace scope takes its place in the order of destruction at load, whenever its object is made.
+// A function-local static that is made after load is destroyed before everything that was made at load, including the
+// code that takes the library apart and still needs it. A Lazy at namespace scope is destroyed in link order instead,
+// however late its object is made.
 template <typename T>
 class Lazy {
 public:

@@ -19,7 +19,8 @@ public:
     // Empty parts are kept, but an empty text has no part at all.
     static std::vector<std::string> SplitString(std::string_view text, std::string_view separator);
 
-    // The form alone, whatever the size: 0x and hexadecimal digits; decimal digits after an optional minus.
+    // Whether the text is 0x and hexadecimal digits, or decimal digits after an optional minus. Its size is not
+    // checked.
     static bool IsHexNumerString(std::string_view text);
     static bool IsDecNumerString(std::string_view text);
 
@@ -27,8 +28,7 @@ public:
     static bool PropertyGetValue(std::string_view key, std::string& out, std::string_view def);
     static void PropertySetValue(std::string_view key, std::string_view value);
 
-    // The wall clock.
-    static int64_t GetCurrentTimeUs();
+    static int64_t GetCurrentTimeUs();  // the wall clock
     static int64_t GetSystemTimeNs(clockid_t clock);
 
     // UTC for file names, such as 20260131-235959.000123. Every call's text sorts after the one before.

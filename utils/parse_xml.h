@@ -36,7 +36,7 @@ public:
     // A reader that stands on the match.
     ParseXml ToggleToChildren() const;
 
-    // A reader that stands on the first such child, invalid when there is none; and one for each of them.
+    // A reader on the first child that matches, invalid when there is none; and a reader on each child that matches.
     ParseXml Child(std::string_view path) const;
     std::vector<ParseXml> Children(std::string_view path) const;
 

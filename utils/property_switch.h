@@ -17,7 +17,7 @@ public:
 
 private:
     const char* const key;
-    std::atomic<uint64_t> known = 0;  // the properties' serial and, in the low byte, the state at that serial
+    std::atomic<uint64_t> known = 0;  // the State in the low byte, and above it the GetPropertySerial of its reading
 };
 
 }  // namespace tarv

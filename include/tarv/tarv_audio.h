@@ -54,8 +54,8 @@ typedef struct TarvEarlyOpenRecord {
     audio_devices_t device;
 } TarvEarlyOpenRecord;
 
-/* Answers 0 or -1. `info` may be null; otherwise it must stay valid while the library is in use. A failure is answered
- * again, without a new attempt, until DeInitTarvAudio. */
+/* Answers 0 or -1. `info` may be null; otherwise it must stay valid while the library is in use. After a failure,
+ * later calls answer -1 without trying again, until DeInitTarvAudio. */
 int InitTarvAudio(const PlatformInfo* info);
 void DeInitTarvAudio(void);
 
@@ -69,6 +69,7 @@ int GetTarvInDeviceByGroup(audio_io_handle_t handle, audio_devices_t device, con
 /* Null past the last group. The text is valid until DeInitTarvAudio. */
 const char* GetExprGroupName(int index);
 
+/* Whether `name` is the scene that wins for the stream: the active one with the lowest priority number. */
 bool IsSceneActive(audio_io_handle_t handle, const char* name);
 
 /* The mask to capture with, by the device tree's channel count for the stream's scene. */
@@ -81,6 +82,7 @@ void SetTarvMode(audio_mode_t mode);
 char* GetTarvExtraParameters(const char* keys);
 char* GetInStreamPropValue(audio_io_handle_t handle, const char* key);
 
+/* The three dispatchers: of playback streams, capture streams and the voice call. `op` is a TarvOperation. */
 void RefOutStream(audio_io_handle_t handle, int op, void* data, size_t size);
 void RefInStream(audio_io_handle_t handle, int op, void* data, size_t size);
 void RefTarvVoice(int op, void* data, size_t size);
@@ -94,7 +96,7 @@ int MockOutStreamWrite(audio_io_handle_t handle, size_t bytes);
 /* Sends a message to the loaded algorithm module `dstUid` and gives its answer, or -1. */
 int InvokeAlgoFun(unsigned long srcUid, unsigned long dstUid, void* data, int size);
 
-/* The cached device-tree nodes; `def` for any other path. */
+/* The value of a device-tree node that was cached at initialisation; `def` for any other path. */
 int GetDtsIntValue(const char* path, int def);
 bool GetDtsBoolValue(const char* path, bool def);
 

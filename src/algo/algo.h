@@ -10,8 +10,9 @@
 
 namespace tarv {
 
-// One step of a software chain. The chain calls CreateHandle, offers it to the step before with Merge, and calls Init
-// if that declined. Then Process runs once a period, and the parameter and device calls may run beside it.
+// One step of a software chain. The chain calls CreateHandle, then offers this step to the one before it with Merge.
+// Unless that takes it over, Init follows. Then Process runs once a period, and the parameter and device calls may run
+// beside it.
 //
 // A planar step has a port for each channel. An interleaved one has the echo reference in port 1 and the rest in 0.
 class Algo {
@@ -28,7 +29,7 @@ public:
     static std::unique_ptr<Algo> Create(int chainUid, const AlgoConfig& config, int stream,
                                         const AlgoFormat& streamFormat);
 
-    // A message to the loaded module `dst`; its answer, or -1.
+    // Sends a message to the loaded module `dst`, and gives its answer or -1.
     static int Invoke(uint64_t src, uint64_t dst, void* data, int size);
 
     Algo(int chainUid, const AlgoConfig& config, int stream, AlgoFormat streamFormat);

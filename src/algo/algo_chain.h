@@ -70,10 +70,10 @@ private:
     const int uid;
     const std::string scene;
     const bool playback;
-    std::mutex devicesLock;  // guards the pair, and keeps its changes in order on their way to the steps
+    std::mutex devicesLock;  // guards the next two, and keeps its changes in order on their way to the steps
     audio_devices_t inDevice;
     audio_devices_t outDevice;
-    std::vector<Step> steps;  // without those that another has taken over
+    std::vector<Step> steps;  // without the sub-modules, which belong to the step that took them over
     AlgoBuffer first;
     AlgoBuffer second;
 };
@@ -98,7 +98,7 @@ public:
     std::string DumpInfo() const;
 
 private:
-    // What `use` answers for the chain; nothing, or an empty text, without one.
+    // Calls `use` with the chain and gives its answer. Without a chain, the answer is empty.
     template <typename Use>
     auto WithChain(Use use) const {
         const std::shared_lock guard(lock);

@@ -91,10 +91,10 @@ public:
 
     bool IsNull() const { return uid == NO_CHAIN || algos.empty(); }
 
-    // The first such step, or AlgoConfig::null.
+    // The first step with that name and module, or AlgoConfig::null.
     const AlgoConfig& GetAlgoConfig(const std::string& name, const std::string& module) const;
 
-    // Of the steps that are not sub-modules: the first from there on, or -1; and the last, or 0.
+    // The index of the first step from `from` on that is no sub-module, or -1; and of the last such step, or 0.
     int GetNextAlgoModuleIndex(int from) const;
     int GetLastAlgoModuleIndex() const;
 

@@ -36,7 +36,7 @@ private:
     std::map<std::string, std::string, std::less<>> parameters;
 };
 
-// The callback that modules are given for it.
+// The callback through which a module reaches CopyValue.
 int AlgoGetParameters(const char* key, char* value, int size);
 
 }  // namespace tarv

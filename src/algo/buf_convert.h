@@ -60,8 +60,8 @@ private:
     const SizeFunc getSize;
 };
 
-// For an interleaved chain. One raw buffer holds whole frames of the input map. Of two, the first holds the frames of
-// the microphones and the second those of the echo reference.
+// For an interleaved chain. A single raw buffer holds frames of all the channels of the input map. With two raw
+// buffers, the first holds the frames of the microphones and the second those of the echo reference.
 class InterlacedBufConvert : public BufConvert {
 public:
     // Neighbouring channels that are copied together, once a frame. Offsets and sizes are in bytes.

@@ -1,4 +1,4 @@
-// Copies and fills of a few bytes, by one jump on the count into code made for that count.
+// Copies and fills of a few bytes, through a table that has a routine for each count.
 #pragma once
 
 #include <cstddef>

@@ -32,10 +32,10 @@ public:
 
     void Init();
 
-    // Past the cache. A boolean comes as the integer 0 or 1, a failure as none.
+    // Reads the node itself, not the cache. A boolean comes as the integer 0 or 1, a failure as a Value of kind NONE.
     static Value Read(const std::string& path, const ValueType& type);
 
-    // None, with a warning, for a node that is not cached.
+    // A Value of kind NONE, with a warning, for a node that is not cached.
     const Value& operator[](std::string_view path) const;
 
     // The answer to a parameter query for a switch: its number, or 0 on a phone without the node.

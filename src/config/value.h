@@ -32,10 +32,10 @@ public:
 
     Kind ValueType() const { return kind; }
 
-    // The largest long for none and for a text.
+    // For the kinds NONE and TEXT, the largest long.
     long Long() const { return payload; }
 
-    // False for none and for every text, even "true".
+    // False for the kind NONE and for every text, even "true".
     bool Bool() const { return (kind == INTEGER || kind == BOOLEAN) && payload != 0; }
 
     // Empty for anything but a text.

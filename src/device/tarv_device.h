@@ -22,7 +22,7 @@ constexpr std::string_view THIRD_MODEM = "ThirdModem";
 
 // The keys of a power status. All but the first are the amplifier's; the other devices take a voter's name as the key.
 namespace status {
-constexpr std::string_view NONE = "none";  // follow the state of things
+constexpr std::string_view NONE = "none";  // no particular request: the device looks at the current state
 constexpr std::string_view FORCE_ON = "force_on";
 constexpr std::string_view TRY_OFF = "try_off";
 constexpr std::string_view PD_LOCK = "pd_lock";
@@ -38,14 +38,15 @@ constexpr VoteValue VoteFor(bool on) {
     return on ? VOTE_ON : VOTE_OFF;
 }
 
-// A peripheral device, and the registry through which alone it is reached. The registry changes only at initialisation
-// and shutdown. A device is called on any thread. Under a lock of its own it may ask about the streams, but not work on
-// one.
+// A peripheral device, and the registry that is the only way to reach one. The registry changes only at initialisation
+// and shutdown. A device is called on any thread. While it holds a lock of its own, it may use the streams' queries
+// but none of their other operations.
 class TarvDevice {
 public:
     using Registry = ClassRegistry<TarvDevice>;
 
-    // A vote for the amplifier. A lower priority is more important; no device withdraws the vote of that priority.
+    // A vote to power the amplifier for `device`. A lower priority number is more important. A `device` of
+    // AUDIO_DEVICE_NONE withdraws the vote that has that priority.
     struct UpdateContent {
         std::string source;
         audio_devices_t device;
@@ -58,7 +59,7 @@ public:
     static int InitAllDevices();
     static void DeInitAllDevices();
 
-    // Without a last status, for when the HAL may be gone.
+    // Unlike DeInitAllDevices, sends no status first. For the unload, when the HAL may be gone.
     static void DestroyAllDevices();
 
     static std::string GetDeviceParameters(const StrParams& params);

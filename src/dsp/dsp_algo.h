@@ -44,7 +44,7 @@ public:
     bool HasUser() const { return !users.empty(); }
     const std::string& GetName() const { return name; }
 
-    // The mode that would run with `request` beside the users' own; that of user `replaced` does not count.
+    // The mode that would win among `request` and the users' requests, leaving out the request of user `replaced`.
     std::string GetActiveMode(const Mode& request, std::optional<int> replaced = std::nullopt) const;
 
 protected:

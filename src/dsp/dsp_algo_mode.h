@@ -10,8 +10,8 @@
 
 namespace tarv {
 
-// The messages that enter and leave one configured mode. It is built for one step of one switch, from the files as they
-// are then.
+// The messages that enter and leave one configured mode. It is built anew from the XML each time that the mode is
+// entered or left.
 class DspAlgoMode {
 public:
     // Answers 0 on success, and may take the message over.
@@ -19,7 +19,8 @@ public:
 
     DspAlgoMode(std::string mode, std::string place, const ParseXml& classElement, DspAlgoAttr attr);
 
-    // 0, or -1 at the first message that fails. A mode cannot be entered without a message, but it can be left.
+    // 0, or -1 at the first message that fails. Entering also fails when the mode has no message for it; leaving does
+    // not.
     int In(const SendFunc& send);
     int Exit(const SendFunc& send);
 

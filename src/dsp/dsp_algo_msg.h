@@ -20,7 +20,7 @@ public:
     virtual std::span<uint8_t> GetReqPacket() = 0;
     virtual DspMsgResult* GetMsgResult() = 0;
 
-    // The message's own answer holder with the transport's status; null when there was nothing to send.
+    // Sends the message and gives its result, which the message owns. Null when there was nothing to send.
     DspMsgResult* Send();
 
     // The bytes that Send sends, and the buffer that it gives for the answer.

@@ -17,11 +17,11 @@ public:
     virtual void SetParameters(const StrParams& params) = 0;
     virtual std::string GetParameters(const StrParams& params) = 0;
 
-    // Makes `infos` all that the handle wants. An empty list changes nothing.
+    // Replaces the handle's requests with `infos`. An empty list changes nothing.
     virtual void Open(int handle, const std::vector<AlgoInfo>& infos) = 0;
     virtual void Close(int handle) = 0;
 
-    // At unload: every algorithm enters its idle mode and goes, whoever still uses it.
+    // At unload: every algorithm enters its idle mode and is destroyed, even if it still has users.
     virtual void CloseAll() = 0;
 
     virtual ~VirtualDsp() = default;

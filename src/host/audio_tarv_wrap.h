@@ -11,14 +11,14 @@ namespace tarv {
 // for threads. A null record makes a hook do nothing.
 class AudioTarvWrap : public AudioBase {
 public:
-    // At load and unload: the one module and its listeners come to the HAL's managers, and leave them.
+    // These register the one module and its listeners with the HAL's managers at load, and unregister them at unload.
     static void AudioTarvWrapInit();
     static void AudioTarvWrapExit();
 
     int Init(audio_device* adev) override;
     int DeInit(audio_device* adev) override;
 
-    // Settings are taken through the bypass only.
+    // Declines: the library takes its settings through SetParametersBypass.
     int SetParameters(audio_device* /*adev*/, StrParms* /*parms*/, const char* /*kv*/) override { return -1; }
     int SetParametersBypass(audio_device* adev, StrParms* parms, const char* kv) override;
     char* GetParameters(audio_device* adev, StrParms* parms, const char* keys) override;

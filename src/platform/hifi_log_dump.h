@@ -34,7 +34,7 @@ private:
     static int DeleteHifiLogByName(const std::string& name);
     static std::string GetHifiLogName();
 
-    std::deque<std::string> copies;  // oldest first; the copy thread's alone
+    std::deque<std::string> copies;  // oldest first; only the copy thread uses it
     std::atomic<bool> idle = true;
     std::mutex lock;  // guards unloading and the start of the thread
     std::condition_variable wake;

@@ -53,12 +53,12 @@ public:
     virtual bool IsHiresPlayStream(int /*handle*/) { return false; }
     virtual void SetDeviceMute(bool /*state*/, const std::string& /*direction*/, const std::string& /*key*/) {}
 
-    // The active playback stream whose devices count alone, or -1.
+    // The handle of the running playback stream whose devices stand for all playback, or -1 to merge those of all.
     virtual int GetStreamPriority(const StreamFlags& /*actives*/) const { return -1; }
 
     virtual void UpdateStreamHandle(int /*handle*/, const std::string& /*event*/, TarvStreamPool<TarvStreamOut>&) {}
 
-    // The HAL calls straight back into the library, so the caller holds no lock.
+    // Has the HAL choose devices again. It calls straight back into the library, so the caller must hold no lock.
     virtual void ReSelectDevices() {}
 
     // `type` is a DspTransport. 0 is success.
@@ -91,7 +91,8 @@ public:
     virtual void DumpAudioFile(const std::string& /*what*/) {}
     virtual char* GetMMIOutput() { return nullptr; }
 
-    // The algorithm manager knows a playback stream's format better than the HAL's record does.
+    // Until it is released, FillStreamOut takes this format in place of the one in the HAL's record. The algorithm
+    // manager may have converted the audio before it reaches the library.
     virtual void MockFillStream(const TarvStreamConfig& /*config*/) {}
     virtual void ReleaseMockConfig(int /*handle*/) {}
 
@@ -104,7 +105,7 @@ public:
         return SendDspMsg(type, &message, sizeof message, nullptr, 0);
     }
 
-    // The playback stream that a stop leaves alone.
+    // The handle of a playback stream whose stops are ignored, or -1.
     int GetReservedHandle() const { return reservedHandle; }
 
 protected:

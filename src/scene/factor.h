@@ -28,7 +28,7 @@ public:
     void Assign(const Factor& other) { *this = other; }
     void Swap(Factor&& other) { *this = std::move(other); }
 
-    // The longest first.
+    // The operators, the longest first.
     static std::vector<std::string> Oprs();
 
     const std::string& Key() const { return key; }
@@ -61,7 +61,7 @@ public:
     // None for a number out of range.
     static Value String2Value(const std::string& text, Kind kind);
 
-    // As the configuration has it.
+    // The factor's text, as in the configuration.
     std::string Format() const;
 
 private:
@@ -81,7 +81,7 @@ private:
     Comparison comparison;
     std::vector<std::string> values;
     std::vector<long> numbers;                              // the values, where they are numbers
-    long bits = 0;                                          // of all the numbers
+    long bits = 0;                                          // all the numbers, ORed together
     std::array<bool, Value::TEXT + 1> readsAsNumbers = {};  // by the kind of the word
 };
 

@@ -7,7 +7,7 @@
 
 namespace tarv {
 
-// A scene that runs one of its DSP chains on its own account, without a stream, and chooses it by custom key. The
+// A scene that runs one of its DSP chains by itself, without a stream, and chooses it by custom key. The
 // derived scene holds a lock of its own from choosing a key until the call here has returned.
 class TarvExtraScene : public TarvScene {
 protected:

@@ -91,7 +91,7 @@ public:
 
     virtual ~TarvScene() = default;
 
-    // Anything but 0 drops the scene. Its priority and chains are not read yet.
+    // Any result but 0 drops the scene. It runs before the scene's priority and chains are read from the XML.
     virtual int Init() = 0;
 
     virtual Value IsActive(int /*handle*/) { return Value(false); }
@@ -109,7 +109,7 @@ public:
     const ChainIds& GetStreamChains() const { return streamChains; }
 
 protected:
-    // Makes IsActive a word.
+    // Registers an expression word whose value is IsActive.
     void RegisterActivityWord(const std::string& name);
 
     // Whether an attribute of a child of the scene's Configs is "true". Nothing when the child lacks the attribute.
@@ -143,7 +143,7 @@ private:
     static std::map<std::string, std::vector<Expression>, std::less<>> exprGroups;
     static std::vector<std::string> groupList;
 
-    // What the last query gave each device word. Only a query that gives the word no value of its own reads it.
+    // The last values of the words audio_out_devices and audio_in_devices, for a query that does not set that word.
     static std::atomic<audio_devices_t> tOutDevice;
     static std::atomic<audio_devices_t> tInDevice;
 

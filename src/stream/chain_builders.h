@@ -12,8 +12,8 @@ namespace tarv {
 // The threads that build capture chains ahead of the first period, one for each open. Any thread, with no pool locked.
 //
 // A build needs the loader's lock, and dlclose holds that lock while the library's destructors run, so waiting for a
-// build there would never end. Until it is reaped, each build therefore holds a reference to the library: an unload
-// without a shutdown is then put off until the process exits.
+// build there would never end. Until its thread has been joined, each build therefore holds a reference to the library:
+// an unload without a shutdown is then put off until the process exits.
 class ChainBuilders {
 public:
     // A thread that cannot be started is logged; the first period then builds the chain itself.
@@ -22,7 +22,7 @@ public:
     // Waits for the builds of one handle, or of TARV_ALL_STREAMS.
     void Wait(int handle);
 
-    // From here on, reaping leaves the library loaded.
+    // For the unload: the builds forget their references to the library, so that joining them calls no dlclose.
     void AbandonLibrary();
 
 private:

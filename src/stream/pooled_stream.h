@@ -27,7 +27,7 @@ public:
         });
     }
 
-    // Whether some running stream passes `test`, which may read only what needs no lock and must not ask a pool.
+    // Whether some running stream passes `test`, which is under the rules of the pool's Peek.
     template <typename Test>
     static bool AnyActive(Test test) {
         return T::pool.Peek([&](auto actives) {

@@ -15,7 +15,8 @@ public:
     void RefMaxItems();
     void RefItemTickThr();
 
-    // Allows the long periods of a primary output with a dynamic frame, until the next dump.
+    // Raises the limit for a slow period if this is a primary output and "support_dynamic_frame" is set. The next dump
+    // puts the limit back.
     void RefItemTickThr(const TarvStreamConfig& config);
 
     static void SetParameters(const StrParams& params);

@@ -55,12 +55,12 @@ public:
     bool WantsDumpStart() const;
     bool WantsDumpStop() const { return dumping && dumpSign == 0; }
 
-    // The rest need it. `otherDevice` is always the devices of the other direction.
+    // For the rest, hold the stream's lock. `otherDevice` is always the devices of the other direction.
 
-    // Read-only; to change it, go through Reformat.
+    // Change it only from inside Reformat.
     TarvStreamConfig& GetConfig() { return config; }
 
-    // Lets `fill` write the format record, then works out what the periods need of it.
+    // Lets `fill` write the format record, then updates the values that are derived from it.
     template <typename Fill>
     void Reformat(Fill fill) {
         fill();
@@ -73,7 +73,7 @@ public:
     virtual std::string ToString() const;
     virtual void Print(const char* prefix) const;
 
-    // A platform that knows no device leaves the stored one.
+    // Stores the platform's devices for this stream. If the platform answers none, the stored ones stay.
     void UpdateDevice();
 
     // The first uid that fits the stream, or NO_CHAIN.

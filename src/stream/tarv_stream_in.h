@@ -10,7 +10,8 @@ class TarvStreamIn : public PooledStream<TarvStreamIn> {
 public:
     static TarvStreamPool<TarvStreamIn> pool;
 
-    // Before the HAL has a record of the stream. The channel mask given here is the one that its client asked for.
+    // Opens the stream from these values, without reading a record of the HAL's. The channel mask given here is the one
+    // that its client asked for.
     static void EarlyOpen(const TarvStreamConfig& config, audio_source_t source, audio_devices_t device);
 
     // Builds the chain on a thread of its own, so that the first period need not wait for libraries to load.
@@ -27,7 +28,7 @@ public:
     static void Read(int handle, RawBufs bufs, const SceneInfo& info);
     static void Read(int handle, void* data, size_t size, const SceneInfo& info);
 
-    // Waits for the chain builds first.
+    // Waits for the chain builds, then destroys every stream.
     static void Clear();
 
     // Waits for the chain builds at unload, when the library must no longer drop a reference to itself.
@@ -35,7 +36,7 @@ public:
 
     static audio_devices_t GetAudioDevice();
 
-    // TARV_ALL_STREAMS asks the first running stream that has any.
+    // For TARV_ALL_STREAMS, the flags or the source of the first running stream in which they are set.
     static audio_input_flags_t GetFlag(int handle = TARV_ALL_STREAMS);
     static audio_source_t GetSource(int handle = TARV_ALL_STREAMS);
 

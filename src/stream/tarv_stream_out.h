@@ -29,7 +29,7 @@ public:
     // While zero volume is forced, takes as long as a real write would and answers 1; otherwise 0.
     static int MockWrite(int handle, size_t bytes);
 
-    // Those of the platform's priority stream, or else of all running streams.
+    // The devices of the platform's priority stream if it names one, or else of all running streams.
     static audio_devices_t GetAudioDevice();
     static audio_devices_t GetAudioDevice(int handle);
     static audio_output_flags_t GetFlag(int handle);
@@ -55,7 +55,7 @@ private:
     static std::atomic<bool> forceMute;
 
     std::unique_ptr<AlgoPopElim> popElim;      // from a start to the next stop
-    std::atomic<int64_t> lastMockWriteNs = 0;  // when the last one was to end, on the monotonic clock
+    std::atomic<int64_t> lastMockWriteNs = 0;  // when the last mock write was due to end, on the monotonic clock
 };
 
 }  // namespace tarv

@@ -22,9 +22,9 @@ struct TarvStreamItem {
 
 // Owns the streams of one direction: those that are open but stand by, and those that run. Any thread.
 //
-// Work on a stream holds `lock` shared, so a list change waits for it. A mere question goes through Peek instead, which
-// waits for no such work. Scenes, devices and the amplifier's kit can therefore ask about the streams of either pool
-// from inside a period, even while a change is waiting for that period.
+// Work on a stream holds `lock` shared, so a list change waits for it. A question about the streams goes through Peek,
+// which takes only `listLock` and so waits for no such work. Scenes, devices and the amplifier's kit can therefore ask
+// about the streams of either pool from inside a period, even while a change is waiting for that period.
 template <typename T>
 class TarvStreamPool {
 public:
@@ -51,7 +51,7 @@ public:
 
     void Start(int handle) { Move(handle, standbys, actives); }
 
-    // Finds a stream that already stood by, too.
+    // Moves the stream to those that stand by, and hands it out for the work of a stop, also if it was there already.
     TarvStreamItem<T> DoStop(int handle) {
         Move(handle, actives, standbys);
         std::shared_lock guard(lock);
@@ -109,7 +109,8 @@ public:
         return UseIfFound(FindIn(actives, handle), use);
     }
 
-    // What `look` answers for the running streams. It may read only what needs no lock, and must not ask a pool.
+    // Calls `look` with the running streams and gives its answer. It may use only those members of a stream that need
+    // no lock, and must not call a pool.
     template <typename Look>
     auto Peek(Look look) const {
         const std::shared_lock guard(listLock);
@@ -158,7 +159,8 @@ private:
         return FindIn(list, handle) != nullptr;
     }
 
-    // Hold `lock`. Unless it goes to `into`, the stream is destroyed, and only after the questions are let in again.
+    // Removes the stream from `from`, and appends it to `into` or else destroys it. The caller holds `lock`
+    // exclusively. The stream is destroyed after listLock is released, so that Peek does not wait for that.
     void Take(List& from, int handle, List* into = nullptr) {
         const auto found = Position(from, handle);
         if (found == from.end()) {
@@ -174,7 +176,7 @@ private:
         Recount();
     }
 
-    // A move that would change nothing keeps no period waiting.
+    // Takes the exclusive lock, which holds up periods, only when there is a stream to move.
     void Move(int handle, List& from, List& to) {
         if (Holds(from, handle)) {
             const std::lock_guard guard(lock);

@@ -28,7 +28,7 @@ public:
     // share it, because they tell the same devices.
     static std::mutex callLock;
 
-    // 0 outside a call.
+    // A modem call's output devices; 0 outside one.
     static audio_devices_t GetAudioOutDevice();
 
     static void UpdateDevice(bool on);

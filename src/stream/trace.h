@@ -17,7 +17,8 @@ constexpr std::string_view TRACE_BEFORE_ALGO = "before_algo";
 constexpr std::string_view TRACE_AFTER_ALGO = "after_algo";
 constexpr std::string_view TRACE_STOP = "stop";
 
-// One traced period. Ticks are microseconds since the point before; they and their sums saturate.
+// One traced period. A point's ticks are the microseconds since the point before. Ticks and their sums stop at the
+// limits of an int.
 class TraceItem {
 public:
     struct Point {
@@ -38,8 +39,9 @@ public:
 
     int GetTotalTicks() const;
 
-    // From the point `from`, its own ticks included, to the end of the item: `to` ends nothing, and only starts the sum
-    // after itself where `from` has not come. The overrun limits are tuned to that.
+    // The ticks of the point `from` and of all points after it. Despite its name, `to` does not end the sum. If it
+    // comes before `from`, or `from` is missing, the sum begins at the point after `to`. The overrun limits rely on
+    // this.
     int GetTotalTicks(std::string_view from, std::string_view to) const;
 
     std::string ToString() const;
@@ -64,16 +66,16 @@ public:
 
     void Clear();
 
-    // The current time while there is no item.
+    // The time of the newest point, or the current time while there is no item.
     int64_t GetLastTick();
 
     void SetTag(std::string newTag);
 
-    // 0 switches tracing off. One item more than this is kept.
+    // How many finished periods are kept, beside the newest one. 0 switches tracing off.
     void SetMaxItems(int items);
 
 protected:
-    // In microseconds; 0 switches the check off.
+    // A period of this many microseconds or more is logged as slow. 0 switches that off.
     void SetItemTickThr(int ticks);
 
     // For these two, hold the lock. Item 0 is the newest.
