@@ -19,8 +19,8 @@ public:
     // Empty parts are kept, but an empty text has no part at all.
     static std::vector<std::string> SplitString(std::string_view text, std::string_view separator);
 
-    // Whether the text is 0x and hexadecimal digits, or decimal digits after an optional minus. Its size is not
-    // checked.
+    // Whether the text is 0x and hexadecimal digits, or decimal digits after an optional minus.
+    // Its size is not checked.
     static bool IsHexNumerString(std::string_view text);
     static bool IsDecNumerString(std::string_view text);
 

@@ -21,7 +21,7 @@ public:
     static void ShowRoute(const Route& route);
     static void ShowTimes(const std::string& label, std::vector<double> microseconds);
 
-    // Each text only the first time, and none that says nothing about the configuration.
+    // Shows each error once, leaving out those that are no mistake of the user's.
     void ShowErrors(const std::vector<LogBook::Line>& lines);
 
     // The new chains, the amplifier's calls, the DSP's messages and the errors since the last time. Throws

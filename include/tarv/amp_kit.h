@@ -1,6 +1,7 @@
 /* The interface between the library and the smart amplifier's kit, libampkit.so. The library calls the kit on any
  * thread, and the kit may use its callbacks on any thread and from inside any of its entries.
- * The entries that power, bypass and retune the amplifier are called one at a time; the others may run beside them. */
+ * dev_power_on_v2, dev_power_off_v2, dev_algo_bypass, dev_algo_unbypass and force_update_pa_algo are called one at a
+ * time; the other entries may run beside them. */
 #ifndef TARV_AMP_KIT_H
 #define TARV_AMP_KIT_H
 

@@ -35,8 +35,8 @@ int memmove_s(void* dest, size_t destMax, const void* src, size_t count);
 int wmemcpy_s(wchar_t* dest, size_t destMax, const wchar_t* src, size_t count);
 int wmemmove_s(wchar_t* dest, size_t destMax, const wchar_t* src, size_t count);
 
-// A count that does not fit fills all of the destination with c, not with zero. Accepts a destMax of 0 when count is 0
-// too.
+// A count that does not fit fills all of the destination with c, not with zero.
+// Accepts a destMax of 0 when count is 0 too.
 int memset_s(void* dest, size_t destMax, int c, size_t count);
 
 // As memcpy_s and memset_s, without a call of the C library for copies up to 64 bytes and fills up to 32. The Tc forms
@@ -96,8 +96,8 @@ int swscanf_s(const wchar_t* buffer, const wchar_t* format, ...);
 int vswscanf_s(const wchar_t* buffer, const wchar_t* format, va_list arguments);
 
 // A byte-order mark at the start of a file that can seek is skipped. The wide forms read such a file as raw wchar_t
-// values; they read pipes and the standard input with fgetwc. Test the result, not feof: each call ends with a seek,
-// which clears the end-of-file flag.
+// values; they read pipes and the standard input with fgetwc. Test the result, not feof: on a file that can seek,
+// each call ends with a seek, which clears the end-of-file flag.
 int fscanf_s(FILE* stream, const char* format, ...);
 int vfscanf_s(FILE* stream, const char* format, va_list arguments);
 int fwscanf_s(FILE* stream, const wchar_t* format, ...);

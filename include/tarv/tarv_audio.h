@@ -4,11 +4,11 @@
  * during the library's unload or the process's exit, opens of one handle do not overlap, and one stream's periods come
  * one at a time. Everything else may be called on any thread at any time.
  *
- * The HAL puts a stream's record in a slot before the open, and leaves it in that slot until the close has returned.
- * For the use cases whose open and close it never announces (13 to 17), that is from before each start until the stop
- * has returned. It may then clear the slot and free the record while other streams run, except while the library
- * searches the slots, which reads every record of that direction. It searches during an open, the starts of those use
- * cases included, and at any time while a stream is open that has no record. */
+ * The HAL puts a stream's record in one of audio_device's `outputs` or `inputs` before the open, and leaves it in that
+ * slot until the close has returned. For the playbacks whose open and close it never announces (`output_type` 13 to
+ * 17), that is from before each start until the stop has returned. It may then clear the slot and free the record while
+ * other streams run, but not during the calls that read every record of a direction: an open, the start of such a
+ * playback, and an update of a stream that has no record, which its start and its first playback period include. */
 #ifndef TARV_TARV_AUDIO_H
 #define TARV_TARV_AUDIO_H
 

@@ -70,7 +70,7 @@ private:
     const int uid;
     const std::string scene;
     const bool playback;
-    std::mutex devicesLock;  // guards the next two, and keeps its changes in order on their way to the steps
+    std::mutex devicesLock;  // guards the next two, and keeps their changes in order on their way to the steps
     audio_devices_t inDevice;
     audio_devices_t outDevice;
     std::vector<Step> steps;  // without the sub-modules, which belong to the step that took them over

@@ -292,6 +292,13 @@ int AlgoLib::Invoke(uint64_t src, uint64_t dst, void* data, int size) {
     return -1;
 }
 
+// Without libsMutex, which the exiting thread may hold.
+void AlgoLib::AbandonLibraries() {
+    for (auto& [libraryName, loaded] : algoLibs) {
+        static_cast<void>(loaded.release());
+    }
+}
+
 void AlgoLib::Print(const char* tag) const {
     if (algoLibs.empty()) {
         TARV_LOGD("%{public}s stream %{public}d: algo libs is empty", tag, stream);

@@ -16,6 +16,9 @@ class AlgoLib : public Algo {
 public:
     static int Invoke(uint64_t src, uint64_t dst, void* data, int size);
 
+    // For an exit that leaves instances alive, which may have threads of their own: no library is ever unloaded.
+    static void AbandonLibraries();
+
     AlgoLib(int chainUid, const AlgoConfig& config, int stream, const AlgoFormat& streamFormat);
     AlgoLib(const AlgoLib&) = delete;
     AlgoLib& operator=(const AlgoLib&) = delete;

@@ -34,7 +34,7 @@ private:
 
     std::shared_ptr<PopElimModule> module;
     const int handle;
-    std::mutex lock;  // keeps the calls for the device apart
+    std::mutex lock;  // one call of the plug-in at a time for `device`
     void* device = nullptr;
     size_t periodBytes = 0;
 };

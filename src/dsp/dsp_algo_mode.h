@@ -19,8 +19,8 @@ public:
 
     DspAlgoMode(std::string mode, std::string place, const ParseXml& classElement, DspAlgoAttr attr);
 
-    // 0, or -1 at the first message that fails. Entering also fails when the mode has no message for it; leaving does
-    // not.
+    // 0, or -1 at the first message that fails.
+    // Entering also fails when the mode has no message for it; leaving does not.
     int In(const SendFunc& send);
     int Exit(const SendFunc& send);
 

@@ -1,3 +1,4 @@
+#include "algo/algo_lib.h"
 #include "device/tarv_device.h"
 #include "dsp/dsp_ultra_algo.h"
 #include "dsp/virtual_dsp.h"
@@ -34,6 +35,7 @@ struct LibraryLifetime {
             // never end, and neither might a call into a module that stopped half-way with a lock of its own held.
             TarvStreamIn::pool.Abandon();
             TarvStreamOut::pool.Abandon();
+            AlgoLib::AbandonLibraries();
         } else {
             TarvStreamIn::Clear();
             TarvStreamOut::Clear();

@@ -111,7 +111,7 @@ public:
 protected:
     TarvPlatform() = default;
 
-    // Owned. A product with a platform of its own puts it here before initialisation.
+    // Owned. CreateInstance makes it, unless a derived class has put itself here before the first use.
     static std::atomic<TarvPlatform*> singleton;
 
     int reservedHandle = -1;

@@ -12,8 +12,6 @@
 namespace tarv {
 namespace {
 
-constexpr int NO_HANDLE = -1;
-
 constexpr std::pair<std::string_view, audio_devices_t> DEVICE_NAMES[] = {
     {"AUDIO_DEVICE_NONE", AUDIO_DEVICE_NONE},
     {"AUDIO_DEVICE_OUT_EARPIECE", AUDIO_DEVICE_OUT_EARPIECE},
@@ -34,31 +32,6 @@ constexpr std::pair<uint32_t, audio_output_flags_t> USE_CASE_FLAGS[] = {
     {OUTPUT_MULTICHANNEL, AUDIO_OUTPUT_FLAG_MULTICHANNEL},
 };
 
-// Reads only the stream's own record if that is still in the slot where it was last found. Any other record may be one
-// that the HAL is about to free.
-template <typename Stream, size_t SLOTS>
-const Stream* FindStream(const std::atomic<Stream*> (&slots)[SLOTS], std::atomic<int> (&lastFound)[SLOTS], int handle) {
-    const auto recordIn = [&](size_t slot) {
-        const Stream* stream = slots[slot];
-        return stream != nullptr && stream->io_handle == handle ? stream : nullptr;
-    };
-    for (size_t slot = 0; slot < SLOTS; ++slot) {
-        if (int remembered = lastFound[slot]; remembered == handle) {
-            if (const Stream* stream = recordIn(slot)) {
-                return stream;
-            }
-            lastFound[slot].compare_exchange_strong(remembered, NO_HANDLE);
-        }
-    }
-    for (size_t slot = 0; slot < SLOTS; ++slot) {
-        if (const Stream* stream = recordIn(slot)) {
-            lastFound[slot] = handle;
-            return stream;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int VeskPlatform::Init(const PlatformInfo* info) {
@@ -72,14 +45,14 @@ audio_device* VeskPlatform::HalDevice() const {
     return info != nullptr ? info->adev : nullptr;
 }
 
-const stream_out* VeskPlatform::GetPrimaryOutStream(int handle) const {
+const stream_out* VeskPlatform::GetPrimaryOutStream(int handle, SlotSearch search) const {
     const audio_device* adev = HalDevice();
-    return adev != nullptr ? FindStream(adev->outputs, outputHandles, handle) : nullptr;
+    return adev != nullptr ? outputIndex.Find(adev->outputs, handle, search) : nullptr;
 }
 
-const stream_in* VeskPlatform::GetPrimaryInStream(int handle) const {
+const stream_in* VeskPlatform::GetPrimaryInStream(int handle, SlotSearch search) const {
     const audio_device* adev = HalDevice();
-    return adev != nullptr ? FindStream(adev->inputs, inputHandles, handle) : nullptr;
+    return adev != nullptr ? inputIndex.Find(adev->inputs, handle, search) : nullptr;
 }
 
 void* VeskPlatform::GetPrimaryDev() {
@@ -112,7 +85,7 @@ void VeskPlatform::ReSelectDevices() {
 
 void VeskPlatform::FillStreamIn(TarvStreamIn& stream) {
     TarvStreamConfig& config = stream.GetConfig();
-    const stream_in* in = GetPrimaryInStream(config.IoHandle());
+    const stream_in* in = GetPrimaryInStream(config.IoHandle(), SlotSearch::ALL_RECORDS);
     if (in == nullptr) {
         return;
     }
@@ -134,7 +107,7 @@ void VeskPlatform::FillStreamIn(TarvStreamIn& stream) {
 
 void VeskPlatform::FillStreamOut(TarvStreamOut& stream) {
     TarvStreamConfig& config = stream.GetConfig();
-    const stream_out* out = GetPrimaryOutStream(config.IoHandle());
+    const stream_out* out = GetPrimaryOutStream(config.IoHandle(), SlotSearch::ALL_RECORDS);
     if (out == nullptr) {
         return;
     }
@@ -169,9 +142,10 @@ bool VeskPlatform::FillFromMock(TarvStreamConfig& config) {
 
 audio_devices_t VeskPlatform::GetStreamDevices(int handle, bool playback) {
     if (playback) {
-        return GetPrimaryOutStream(handle) != nullptr ? HalDevice()->out_devices.load() : AUDIO_DEVICE_NONE;
+        return GetPrimaryOutStream(handle, SlotSearch::NEW_RECORDS) != nullptr ? HalDevice()->out_devices.load()
+                                                                               : AUDIO_DEVICE_NONE;
     }
-    const stream_in* in = GetPrimaryInStream(handle);
+    const stream_in* in = GetPrimaryInStream(handle, SlotSearch::NEW_RECORDS);
     return in != nullptr ? in->device | AUDIO_DEVICE_BIT_IN : AUDIO_DEVICE_NONE;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/slot_index.h"
 #include "platform/tarv_platform.h"
 #include "stream/tarv_stream_config.h"
 
@@ -34,16 +35,15 @@ public:
 
 private:
     audio_device* HalDevice() const;
-    const stream_out* GetPrimaryOutStream(int handle) const;
-    const stream_in* GetPrimaryInStream(int handle) const;
+    const stream_out* GetPrimaryOutStream(int handle, SlotSearch search) const;
+    const stream_in* GetPrimaryInStream(int handle, SlotSearch search) const;
     bool FillFromMock(TarvStreamConfig& config);
 
     int SendSmartpaCmd(void* request, uint32_t requestLength, void* answer, uint32_t answerLength);
     int SendSmartpaSyncCmd(void* request, uint32_t requestLength, void* answer, uint32_t answerLength);
 
-    // For each of the HAL's slots, the handle that was last found there. Only a hint: it is checked at every use.
-    mutable std::atomic<int> outputHandles[MAX_OUTPUT_STREAMS] = {};
-    mutable std::atomic<int> inputHandles[MAX_INPUT_STREAMS] = {};
+    mutable SlotIndex<stream_out, MAX_OUTPUT_STREAMS> outputIndex;
+    mutable SlotIndex<stream_in, MAX_INPUT_STREAMS> inputIndex;
 
     std::mutex mockLock;  // guards mockConfigs
     std::map<int, TarvStreamConfig> mockConfigs;

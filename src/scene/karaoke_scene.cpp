@@ -136,9 +136,11 @@ void KaraokeScene::SetParameters(const StrParams& kv) {
     ReverbModeSetParameters(kv);
     VolumeSetParameters(kv);
     KaraokeEnableSetParameters(kv);
-    guard.unlock();
-    karaokeSetParameters(kv);  // the HAL may call back from here
-    guard.lock();
+    if (kv.Has("karaoke")) {
+        guard.unlock();
+        karaokeSetParameters(kv);  // the HAL may call back from here
+        guard.lock();
+    }
     karaokeEQSetParameters(kv);
 }
 

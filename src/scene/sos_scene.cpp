@@ -14,6 +14,12 @@ constexpr const char* INPUT_MUTE = "input_mute";
 constexpr const char* OUTPUT_MUTE = "output_mute";
 constexpr const char* MUTE_CALL = "mute_call";
 
+// Ride mode sets the "output_mute" switch too, and lifts it when it ends.
+bool IsRideModeOn() {
+    TarvScene* rideMode = TarvScene::GetScene("RideModeScene");
+    return rideMode != nullptr && rideMode->IsActive(TARV_ALL_STREAMS).Bool();
+}
+
 }  // namespace
 
 // The mutes of an emergency call. They apply at once and again when a call starts; the end of a call lifts them.
@@ -100,7 +106,9 @@ void SosScene::SetParameters(const StrParams& kv) {
         Apply(callMute, DOWNLINK, MUTE_CALL);
         if (!callMute && outputSwitchOwner == CALL_MUTE) {
             outputSwitchOwner = NOBODY;
-            SosSetDeviceUnmute(DOWNLINK, OUTPUT_MUTE);
+            if (!IsRideModeOn()) {
+                SosSetDeviceUnmute(DOWNLINK, OUTPUT_MUTE);
+            }
         }
     }
 }

@@ -7,8 +7,8 @@
 
 namespace tarv {
 
-// A scene that runs one of its DSP chains by itself, without a stream, and chooses it by custom key. The
-// derived scene holds a lock of its own from choosing a key until the call here has returned.
+// A scene that runs one of its DSP chains by itself, without a stream, and chooses it by custom key.
+// The derived scene must hold a lock of its own from choosing a key until the chain has been opened or closed.
 class TarvExtraScene : public TarvScene {
 protected:
     // A key that names none of the chains closes the open one.

@@ -116,7 +116,7 @@ protected:
     static std::optional<bool> ReadConfigSwitch(const std::string& sceneName, std::string_view nodePath,
                                                 std::string_view attribute);
 
-    // Held from deciding on a call's mutes until they are sent. The scenes that do so share the DSP's switches.
+    // SosScene and RideModeScene set the same mute switches on the DSP. Each holds this from deciding to sending.
     static std::mutex muteLock;
 
 private:

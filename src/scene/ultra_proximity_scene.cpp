@@ -35,8 +35,8 @@ private:
     std::atomic<bool> ultrasonicTest = false;
     std::atomic<bool> proximity = false;
 
-    std::mutex
-        lock;  // guards lastOutDevice and the open chain, from each check until the amplifier and the DSP are told
+    // Guards lastOutDevice and the open chain, from each check until the amplifier and the DSP are told.
+    std::mutex lock;
     audio_devices_t lastOutDevice = AUDIO_DEVICE_NONE;
 };
 

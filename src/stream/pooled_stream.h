@@ -27,7 +27,7 @@ public:
         });
     }
 
-    // Whether some running stream passes `test`, which is under the rules of the pool's Peek.
+    // Whether some running stream passes `test`, which may use only members that need no lock and no pool.
     template <typename Test>
     static bool AnyActive(Test test) {
         return T::pool.Peek([&](auto actives) {

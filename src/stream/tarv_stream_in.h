@@ -4,8 +4,8 @@
 
 namespace tarv {
 
-// A capture stream. The static operations take the locks that they need, on any thread; the queries among them never
-// wait for a period.
+// A capture stream. The static operations take the locks that they need, on any thread; the queries for devices, flags
+// and source never wait for a period.
 class TarvStreamIn : public PooledStream<TarvStreamIn> {
 public:
     static TarvStreamPool<TarvStreamIn> pool;

@@ -7,8 +7,8 @@
 
 namespace tarv {
 
-// A playback stream. The static operations take the locks that they need, on any thread; the queries among them never
-// wait for a period, and the amplifier is told with no pool or stream locked.
+// A playback stream. The static operations take the locks that they need, on any thread; the queries for devices and
+// flags never wait for a period, and the amplifier is told with no pool or stream locked.
 class TarvStreamOut : public PooledStream<TarvStreamOut> {
 public:
     static TarvStreamPool<TarvStreamOut> pool;

@@ -40,8 +40,8 @@ public:
     int GetTotalTicks() const;
 
     // The ticks of the point `from` and of all points after it. Despite its name, `to` does not end the sum. If it
-    // comes before `from`, or `from` is missing, the sum begins at the point after `to`. The overrun limits rely on
-    // this.
+    // comes before `from`, or `from` is missing, the sum begins at the point after `to`.
+    // The overrun limits rely on this.
     int GetTotalTicks(std::string_view from, std::string_view to) const;
 
     std::string ToString() const;

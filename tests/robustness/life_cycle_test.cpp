@@ -141,7 +141,9 @@ protected:
             uplink.Start();
             Play(downlink, Ramp(0));
         }
-        OnCall("increment.deinit", []() -> int { std::abort(); });
+        for (const char* forbidden : {"increment.deinit", "log AlgoModule: dlclose lib"}) {
+            OnCall(forbidden, []() -> int { std::abort(); });
+        }
         OnCall("increment.process", [&]() -> int {
             if (!started) {
                 build.Release();
@@ -182,7 +184,7 @@ TEST_F(LifeCycleTest, ExitingWithoutAShutdownIsCleanWithOrWithoutDlclose) {
     }
 }
 
-TEST_F(LifeCycleTest, AnExitFromInsideAModuleEndsTheProcessAndCallsNoModuleAgain) {
+TEST_F(LifeCycleTest, AnExitFromInsideAModuleEndsTheProcessAndLeavesTheModulesAlone) {
     std::string xml = ReadFile(MAIN_XML);
     for (const std::string step : {R"("gain" module="gain_module")", R"("aec" module="aec_module")"}) {
         xml.replace(xml.find(step), step.size(), R"("fake_algo" module="increment")");

@@ -70,8 +70,9 @@ TEST_F(MuteSwitchTest, NoDownlinkSwitchOutlivesTheRequestForWhichItWasSet) {
         {{"mute_call=true", "stop", "stop"}, {Output(false), Input(false)}},
         {{"mute_call=true", "start", "stop", "mute_call=false"}, {Call(false)}},
         {{"mute_call=true", "start", "mute_call=false", "mute_call=false"}, {Call(false)}},
-        // The host's own output mute stays.
+        // An output mute that the host asked for stays, be it through ride mode.
         {{"output_mute=true;mute_call=true", "start", "mute_call=false"}, {Call(false)}},
+        {{"INCALL_MUSIC_Enable=true", "mute_call=true", "start", "mute_call=false"}, {Call(false)}},
         {{"mute_call=true", "start", "output_mute=true", "mute_call=false"}, {Call(false)}},
         {{"output_mute=true;mute_call=false", "mute_call=true", "start", "mute_call=false"}, {Call(false)}},
     };

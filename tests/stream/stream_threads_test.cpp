@@ -144,6 +144,10 @@ TEST_F(StreamThreadsTest, APeriodDoesNotReadTheRecordOfAStreamThatHasClosed) {
     In(IN, {TARV_OP_OPEN, TARV_OP_START});
     Out(OTHER_OUT, {TARV_OP_OPEN, TARV_OP_START, TARV_OP_CLOSE});
     In(OTHER_IN, {TARV_OP_OPEN, TARV_OP_START, TARV_OP_CLOSE});
+
+    // Every period asks for the devices of all running streams, also of those that have no record.
+    Out(UNKNOWN, {TARV_OP_OPEN, TARV_OP_START});
+    In(UNKNOWN + 1, {TARV_OP_OPEN, TARV_OP_START});
     ASSERT_EQ(mprotect(page, sizeof(Records), PROT_NONE), 0);
 
     Out(OUT, {TARV_OP_UPDATE});  // the playback module does this inside its first period
