@@ -34,6 +34,42 @@ double Nanoseconds(Work work) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
+void InstallExamplePhone() {
+    namespace fs = std::filesystem;
+    fs::copy(TARV_SOURCE_DIR "/example/phone", Phone().PathOf("/"),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TempPhone::DiscardLog();
+}
+
+// The benchmarks share one phone and may run in any order. The reference call is to find no features or properties.
+void RemoveExampleFeatures(const benchmark::State&) {
+    Phone().Remove("/proc");
+    Phone().Remove("/etc/properties");
+}
+
+void ParseExampleXml(benchmark::State& state) {
+    InstallExamplePhone();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseXml(MAIN_XML).IsValid());
+    }
+}
+BENCHMARK(ParseExampleXml)->Teardown(RemoveExampleFeatures)->Unit(benchmark::kMicrosecond);
+
+void InitExamplePhone(benchmark::State& state) {
+    InstallExamplePhone();
+    const FakeHal hal;
+    for (auto _ : state) {
+        if (InitTarvAudio(&hal.info) != 0) {
+            state.SkipWithError("the example phone did not initialise");
+            break;
+        }
+        state.PauseTiming();
+        DeInitTarvAudio();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(InitExamplePhone)->Teardown(RemoveExampleFeatures)->Unit(benchmark::kMicrosecond);
+
 // Into a port, through the module, and back.
 void BareCopies(benchmark::State& state) {
     Samples audio(FRAMES * state.range(0));
@@ -182,36 +218,6 @@ void PeriodLatency(benchmark::State& state) {
     state.counters["worst_ns"] = times.back();
 }
 BENCHMARK(PeriodLatency)->ArgName("disturbed")->Arg(0)->Arg(1)->UseRealTime();
-
-void InstallExamplePhone() {
-    namespace fs = std::filesystem;
-    fs::copy(TARV_SOURCE_DIR "/example/phone", Phone().PathOf("/"),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TempPhone::DiscardLog();
-}
-
-void ParseExampleXml(benchmark::State& state) {
-    InstallExamplePhone();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ParseXml(MAIN_XML).IsValid());
-    }
-}
-BENCHMARK(ParseExampleXml)->Unit(benchmark::kMicrosecond);
-
-void InitExamplePhone(benchmark::State& state) {
-    InstallExamplePhone();
-    const FakeHal hal;
-    for (auto _ : state) {
-        if (InitTarvAudio(&hal.info) != 0) {
-            state.SkipWithError("the example phone did not initialise");
-            break;
-        }
-        state.PauseTiming();
-        DeInitTarvAudio();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(InitExamplePhone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tarv::test
