@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace tarv::example {
@@ -157,7 +158,9 @@ void Account::ShowDsp() {
 
 // Of the later ones, one may name the expression. The others only pass the failure up.
 std::string Account::LastFailure() {
-    const Lines lines = log.Take();
+    Lines lines = log.Take();
+    // The library's own threads may log after the failure.
+    std::erase_if(lines, [](const LogBook::Line& line) { return line.thread != std::this_thread::get_id(); });
     const auto first = std::find_if_not(lines.rbegin(), lines.rend(), IsMistake).base();
     if (first == lines.end()) {
         return "the log gives no reason";

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace tarv::example {
@@ -35,8 +36,9 @@ void LogBook::Add(const HiLogLine& line) {
     const size_t prefix = std::string_view(line.tag) == "TarvAudio" ? text.find(": ") : std::string_view::npos;
     const std::lock_guard guard(current->lock);
     current->file << level << ' ' << line.tag << ": " << text << '\n' << std::flush;
-    current->lines.push_back(
-        {line.level, line.tag, std::string(prefix != std::string_view::npos ? text.substr(prefix + 2) : text)});
+    current->lines.push_back({line.level, line.tag,
+                              std::string(prefix != std::string_view::npos ? text.substr(prefix + 2) : text),
+                              std::this_thread::get_id()});
 }
 
 }  // namespace tarv::example

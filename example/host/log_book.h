@@ -4,6 +4,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hilog/workstation.h"
@@ -18,6 +19,7 @@ public:
         LogLevel level;
         std::string tag;
         std::string text;  // without the library's function name and line
+        std::thread::id thread;
     };
 
     explicit LogBook(const std::filesystem::path& path);
