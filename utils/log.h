@@ -1,6 +1,6 @@
 // The log macros. Conversions are %d, %u, %x (with l or z for 64 bits) and %s, which also takes a std::string; an
-// argument that does not suit its conversion fails the build. Not for use in headers: the formats of inline functions
-// cannot share their section with the others.
+// argument that does not suit its conversion fails the build. Not for use in inline functions, and so not in headers:
+// the compiler refuses to put their formats in one section with those of other functions ("section type conflict").
 #pragma once
 
 #include <atomic>

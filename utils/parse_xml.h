@@ -30,7 +30,8 @@ public:
     // GetFirstNode.
     int GetNextNode(std::string_view path, bool next);
 
-    // Matches the first such child without moving; with `next`, the following one. A change of path starts anew.
+    // Matches the first child of the current node that `path` names, without moving; with `next`, the following one.
+    // A change of path starts anew.
     int GetChildrenNode(std::string_view path, bool next);
 
     // A reader that stands on the match.

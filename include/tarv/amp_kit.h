@@ -21,7 +21,7 @@ audio_mode_t GetAudioMode(void);
 audio_source_t GetInputSource(void);
 void SetI2SClk(void* halDevice, bool on);
 int CodecDspSendSyncCmd(void* request, uint32_t requestLength, void* answer, uint32_t answerLength);
-/* `request` is a DSP packet of at least 20 bytes. `answer` is null, or at most 40 bytes: two free ones, the wanted
+/* `request` is a DSP packet of at least 20 bytes. `answer` is null, or at most 40 bytes: two unused bytes, the wanted
  * length (1 to 32) in 16 bits, and room for that many. */
 int SocDspSendSyncCmd(void* request, uint32_t requestLength, void* answer, uint32_t answerLength);
 int EnableSmartpaAlgo(bool enable, int paNum, int algoIn);

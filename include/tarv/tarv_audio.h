@@ -7,8 +7,14 @@
  * The HAL puts a stream's record in one of audio_device's `outputs` or `inputs` before the open, and leaves it in that
  * slot until the close has returned. For the playbacks whose open and close it never announces (`output_type` 13 to
  * 17), that is from before each start until the stop has returned. It may then clear the slot and free the record while
- * other streams run, but not during the calls that read every record of a direction: an open, the start of such a
- * playback, and an update of a stream that has no record, which its start and its first playback period include. */
+ * other streams run, except during the calls that read every record of that direction:
+ * - an open;
+ * - the start of one of those playbacks;
+ * - the start, an update or the first playback period of a stream that has no record in the slots.
+ *
+ * The library may hold a lock of its own while it calls the HAL's get_primary_out_device, set_dsp_device, reset_route,
+ * apply_path and update_mixer. These must not call back into the library, nor wait for a lock that the HAL holds while
+ * it calls the library. It holds none while it calls select_devices, which may call back. */
 #ifndef TARV_TARV_AUDIO_H
 #define TARV_TARV_AUDIO_H
 

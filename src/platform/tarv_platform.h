@@ -21,7 +21,8 @@ class TarvStreamOut;
 template <typename T>
 class TarvStreamPool;
 
-// How a message travels to the DSP. The configuration gives these numbers as a message's type.
+// How a message travels to the DSP. The configuration gives these numbers as a message's type, but cannot give 0,
+// which its parser takes for a missing type.
 enum DspTransport : int {
     DSP_SYNC = 0,
     DSP_ASYNC = 1,

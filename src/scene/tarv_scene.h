@@ -76,7 +76,7 @@ public:
     static void RegisterPublicWords();
     static int InitExpressions();
 
-    // The first expression of the group that passes the filter, if there is one, and holds; or null.
+    // The first expression of the group that holds for the stream and passes `filter` (if it is set); or null.
     static const Expression* GetExpression(int handle, std::string_view group,
                                            const std::function<bool(const Expression&)>& filter);
 
