@@ -142,8 +142,11 @@ bool VeskPlatform::FillFromMock(TarvStreamConfig& config) {
 
 audio_devices_t VeskPlatform::GetStreamDevices(int handle, bool playback) {
     if (playback) {
-        return GetPrimaryOutStream(handle, SlotSearch::NEW_RECORDS) != nullptr ? HalDevice()->out_devices.load()
-                                                                               : AUDIO_DEVICE_NONE;
+        // Read once: an unload may take the device away while a chain build is asking.
+        const audio_device* adev = HalDevice();
+        return adev != nullptr && GetPrimaryOutStream(handle, SlotSearch::NEW_RECORDS) != nullptr
+                   ? adev->out_devices.load()
+                   : AUDIO_DEVICE_NONE;
     }
     const stream_in* in = GetPrimaryInStream(handle, SlotSearch::NEW_RECORDS);
     return in != nullptr ? in->device | AUDIO_DEVICE_BIT_IN : AUDIO_DEVICE_NONE;
