@@ -52,6 +52,10 @@ public:
     // Asked of a chain's first step before every period. False makes the chain leave that period untouched.
     virtual bool Accepts(RawBufs /*period*/) { return true; }
 
+    // Asked of a chain's first step, with ports that carry the channels that it gave out: puts each channel back where
+    // it took it from in the period, and answers true; false leaves the copy back to the chain.
+    virtual bool PutBack(const buffer_t& /*ports*/, RawBufs /*period*/) const { return false; }
+
     const std::string& Name() const { return name; }
     const std::string& Module() const { return module; }
     bool IsPlayBack() const { return chain.PlayBack(); }

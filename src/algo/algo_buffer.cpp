@@ -49,4 +49,11 @@ void Silence(const buffer_t& ports, int port) {
     }
 }
 
+// The two sides of a chain's steps have the same ports.
+void CopyPort(const buffer_t& from, const buffer_t& to, int port) {
+    if (port < ALGO_MAX_PORTS && from.data[port] != nullptr && to.data[port] != nullptr) {
+        std::memcpy(to.data[port], from.data[port], static_cast<size_t>(std::min(from.size[port], to.size[port])));
+    }
+}
+
 }  // namespace tarv

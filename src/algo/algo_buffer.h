@@ -33,7 +33,8 @@ private:
     RawBufs raws;
 };
 
-// Does nothing for a port that is not there.
+// Both do nothing for a port that is not there.
 void Silence(const buffer_t& ports, int port);
+void CopyPort(const buffer_t& from, const buffer_t& to, int port);
 
 }  // namespace tarv

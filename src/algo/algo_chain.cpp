@@ -1,6 +1,8 @@
 #include "algo/algo_chain.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "tarv/bounds.h"
 #include "utils/log.h"
@@ -24,7 +26,10 @@ AlgoChain::AlgoChain(const Info& info)
       outDevice(info.outDevice) {
     if (CreateAlgos(info.format) != 0 || CreateAlgoBuffer() != 0) {
         DestroyAlgos();
-    } else if (AlgoChainConfig::Get(uid).algos.front().Class() != "AlgoPrepare") {
+        return;
+    }
+    putBack = EndsWithTheSpreadChannels();
+    if (AlgoChainConfig::Get(uid).algos.front().Class() != "AlgoPrepare") {
         TARV_LOGE("stream %{public}d, chain uid=%{public}d gets no audio: its first step is not an AlgoPrepare", stream,
                   uid);
     }
@@ -149,7 +154,9 @@ void AlgoChain::Process(RawBufs raws, StreamDump& dump) {
         }
         std::swap(in, out);
     }
-    CopyBackToRaw(steps.back(), *in->GetPortBuffer(), raws.front());
+    if (!putBack || !steps.front().algo->PutBack(*in->GetPortBuffer(), raws)) {
+        CopyBackToRaw(steps.back(), *in->GetPortBuffer(), raws.front());
+    }
     dump.DumpAudio("back_to_raw", raws.front());
 }
 
@@ -159,14 +166,32 @@ void AlgoChain::DumpAlgoBuffer(StreamDump& dump, const Step& step, const buffer_
     }
 }
 
-void AlgoChain::CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw) const {
+// Whether the last step gives two ports that carry what the first one spread, channel for channel: the microphones and
+// the echo reference, which a copy of one port after the other would scramble.
+bool AlgoChain::EndsWithTheSpreadChannels() const {
+    const Algo& spread = *steps.front().algo;
+    const Algo& last = *steps.back().algo;
+    const AlgoChainConfig& config = AlgoChainConfig::Get(uid);
+    if (last.GetOutPortNum() != ALGO_PORT_EC + 1 || config.GetAlgoConfig(spread.Name(), spread.Module()).GetOutMap() !=
+                                                        config.GetAlgoConfig(last.Name(), last.Module()).GetOutMap()) {
+        return false;
+    }
+    return std::ranges::all_of(std::array{ALGO_PORT_MAIN, ALGO_PORT_EC}, [&](int port) {
+        return last.GetPortFormat(false, port) == spread.GetPortFormat(false, port) &&
+               last.GetOutPortBufSize(port) == spread.GetOutPortBufSize(port);
+    });
+}
+
+void AlgoChain::CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw) {
     size_t total = 0;
     for (const OutPort& port : step.outPorts) {
         total += port.bytes;
     }
     if (total > raw.size) {
-        TARV_LOGE("stream %{public}d, algo %{public}s_%{public}s out bytes %{public}d over %{public}d", stream,
-                  step.algo->Name(), step.algo->Module(), static_cast<int>(total), static_cast<int>(raw.size));
+        if (!std::exchange(reportedOverflow, true)) {
+            TARV_LOGE("stream %{public}d, algo %{public}s_%{public}s out bytes %{public}d over %{public}d", stream,
+                      step.algo->Name(), step.algo->Module(), static_cast<int>(total), static_cast<int>(raw.size));
+        }
         return;
     }
     size_t offset = 0;

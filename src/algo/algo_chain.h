@@ -64,7 +64,8 @@ private:
     std::vector<OutPort> GetOutPorts(const Algo& algo) const;
     std::string GetAlgoDumpTag(const Algo& algo) const;
     static void DumpAlgoBuffer(StreamDump& dump, const Step& step, const buffer_t& ports);
-    void CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw) const;
+    void CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw);
+    bool EndsWithTheSpreadChannels() const;
 
     const int stream;
     const int uid;
@@ -76,6 +77,8 @@ private:
     std::vector<Step> steps;  // without the sub-modules, which belong to the step that took them over
     AlgoBuffer first;
     AlgoBuffer second;
+    bool putBack = false;  // the first step puts the result back, channel by channel
+    bool reportedOverflow = false;
 };
 
 // A stream's holder of its chain. Any thread: replacing the chain waits for everything that uses it.

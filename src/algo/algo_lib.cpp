@@ -209,6 +209,13 @@ void AlgoLib::Destroy() {
 }
 
 void AlgoLib::Process(AlgoBuffer& in, AlgoBuffer& out) {
+    // A module that only takes parameters leaves the audio as it is.
+    if (handle != nullptr && api->process == nullptr) {
+        for (int port = 0; port < ioFormat.outPortNum; ++port) {
+            CopyPort(*in.GetPortBuffer(), *out.GetPortBuffer(), port);
+        }
+        return;
+    }
     // Before the call, not after it: a module may report a failure as a warning, and write its output all the same.
     for (int port = 0; lastPeriodFailed && port < ioFormat.outPortNum; ++port) {
         Silence(*out.GetPortBuffer(), port);

@@ -17,6 +17,7 @@ public:
     void DeInit() override { convert.reset(); }
     void Process(AlgoBuffer& in, AlgoBuffer& out) override;
     bool Accepts(RawBufs period) override;
+    bool PutBack(const buffer_t& ports, RawBufs period) const override;
 
 private:
     // In bytes.
@@ -77,6 +78,10 @@ bool AlgoPrepare::Accepts(RawBufs period) {
                   stream, period.front().size, wanted.period);
     }
     return false;
+}
+
+bool AlgoPrepare::PutBack(const buffer_t& ports, RawBufs period) const {
+    return convert != nullptr && convert->PutBack(ports, period);
 }
 
 void AlgoPrepare::Process(AlgoBuffer& in, AlgoBuffer& out) {

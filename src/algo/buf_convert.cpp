@@ -214,18 +214,35 @@ void InterlacedBufConvert::Convert(RawBufs raws, buffer_t* ports) const {
         }
         return;
     }
+    ForeachRun(raws, *ports,
+               [this](const Position& run, std::byte* port, std::byte* raw, size_t rawFrame, size_t frames) {
+                   StridedCopy{port, layouts[run.port].portFrame, raw, rawFrame, frames}.Run(run.bytes);
+               });
+}
+
+bool InterlacedBufConvert::PutBack(const buffer_t& ports, RawBufs raws) const {
+    const bool split = raws.size() > 1;
+    ForeachRun(raws, ports, [&](const Position& run, std::byte* port, std::byte* raw, size_t rawFrame, size_t frames) {
+        // A run that places a channel once more holds a copy of it.
+        if (!run.dup && !(split && run.port == ALGO_PORT_EC)) {
+            StridedCopy{raw, rawFrame, port, layouts[run.port].portFrame, frames}.Run(run.bytes);
+        }
+    });
+    return true;
+}
+
+template <typename Copy>
+void InterlacedBufConvert::ForeachRun(RawBufs raws, const buffer_t& ports, Copy copy) const {
     const bool split = raws.size() > 1;
     for (const Position& run : runs) {
         const Layout& layout = layouts[run.port];
         const RawBuf& raw = raws[split ? run.port : 0];
         const size_t rawFrame = split ? layout.rawFrame : frameSize;
         const size_t frames =
-            std::min(raw.size / rawFrame, static_cast<size_t>(ports->size[run.port]) / layout.portFrame);
-        if (frames != 0 && ports->data[run.port] != nullptr) {
-            const StridedCopy copy{static_cast<std::byte*>(ports->data[run.port]) + run.portOffset, layout.portFrame,
-                                   static_cast<std::byte*>(raw.data) + (split ? run.splitOffset : run.rawOffset),
-                                   rawFrame, frames};
-            copy.Run(run.bytes);
+            std::min(raw.size / rawFrame, static_cast<size_t>(ports.size[run.port]) / layout.portFrame);
+        if (frames != 0 && ports.data[run.port] != nullptr) {
+            copy(run, static_cast<std::byte*>(ports.data[run.port]) + run.portOffset,
+                 static_cast<std::byte*>(raw.data) + (split ? run.splitOffset : run.rawOffset), rawFrame, frames);
         }
     }
 }

@@ -25,6 +25,10 @@ public:
 
     virtual void Convert(RawBufs raws, buffer_t* ports) const = 0;
 
+    // Writes ports laid out as Convert fills them back into the channels that it took them from, and answers true. A
+    // second raw buffer, the echo reference's, is never written. False: this converter cannot.
+    virtual bool PutBack(const buffer_t& /*ports*/, RawBufs /*raws*/) const { return false; }
+
 protected:
     // The indices in `out` that input channel `index` goes to.
     std::vector<int> FindPartners(const ChannelMap& in, int index, const ChannelMap& out, bool firstOnly) const;
@@ -78,6 +82,7 @@ public:
 
     int InitMap(const ChannelMap& in, const ChannelMap& out) override;
     void Convert(RawBufs raws, buffer_t* ports) const override;
+    bool PutBack(const buffer_t& ports, RawBufs raws) const override;
 
 private:
     // The bytes of one kind of channel: microphones or echo reference.
@@ -90,6 +95,11 @@ private:
     int CheckLayout(const ChannelMap& in, const ChannelMap& out) const;
     void CreateBufMap(const ChannelMap& in, const ChannelMap& out);
     void PushMap(const Position& run);
+
+    // Calls `copy(run, port, raw, rawFrame, frames)` for each run that has whole frames in both its port and its raw
+    // buffer, with the addresses of its first frame in each.
+    template <typename Copy>
+    void ForeachRun(RawBufs raws, const buffer_t& ports, Copy copy) const;
 
     std::vector<Position> runs;
     std::array<Layout, ALGO_PORT_EC + 1> layouts;  // by port

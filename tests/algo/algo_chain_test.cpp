@@ -32,6 +32,8 @@ TEST_F(AlgoChainTest, StepsRunInOrderWhicheverBufferTheyEndIn) {
         {FakeStep("increment"), {2, 3, 4, 5}},
         {FakeStep("increment") + FakeStep("twice"), {4, 6, 8, 10}},
         {FakeStep("twice") + FakeStep("pass") + FakeStep("increment"), {3, 5, 7, 9}},
+        {FakeStep("parameters_only"), {1, 2, 3, 4}},
+        {FakeStep("twice") + FakeStep("parameters_only") + FakeStep("twice"), {4, 8, 12, 16}},
     };
     for (const bool interlaced : {true, false}) {
         for (const auto& [steps, expected] : cases) {
@@ -55,11 +57,56 @@ TEST_F(AlgoChainTest, PortsFitEveryStepButOnlyTheLastStepsOutputComesBack) {
     EXPECT_THAT(Period({10, 20, 30, 40, 50, 60}), ElementsAre(11, 21, 30, 40, 50, 60));
 }
 
-TEST_F(AlgoChainTest, OutputThatDoesNotFitIsNotCopiedBackAtAll) {
-    Build({"main,ec", PrepareStep() + FakeStep("increment")});
+TEST_F(AlgoChainTest, OutputThatDoesNotFitIsNotCopiedBackAtAllAndIsReportedOnce) {
+    Build({"left,right", PrepareStep() + FakeStep("increment"), true, true});
 
-    EXPECT_THAT(Period({1, 2}, {3, 4}), ElementsAre(1, 2));
+    for (int period = 0; period < 3; ++period) {
+        EXPECT_THAT(Period({1, 2}), ElementsAre(1, 2));
+    }
     EXPECT_THAT(TakeErrors(), ElementsAre("stream 7, algo fake_algo_increment out bytes 8 over 4"));
+}
+
+TEST_F(AlgoChainTest, AResultThatKeepsTheEchoReferencePutsEachChannelBackWhereItWasTaken) {
+    const struct {
+        const char* what;
+        std::string map;
+        std::string steps;
+        Samples audio;
+        Samples reference;
+        Samples result;
+    } cases[] = {
+        {"in the frames", "main,ec", FakeStep("increment"), {10, 11, 20, 21}, {}, {11, 12, 21, 22}},
+        {"beside them", "main,ec", FakeStep("increment"), {10, 20}, {11, 21}, {11, 21}},
+        {"after two steps",
+         "main,ec",
+         FakeStep("increment") + FakeStep("twice"),
+         {10, 11, 20, 21},
+         {},
+         {22, 24, 42, 44}},
+        {"by AlgoPrepare alone", "main,ec", "", {10, 11, 20, 21}, {}, {10, 11, 20, 21}},
+        {"among a channel that no port takes",
+         "main,top,ec",
+         "",
+         {10, 15, 11, 20, 25, 21},
+         {},
+         {10, 15, 11, 20, 25, 21}},
+        {"two microphones",
+         "main,top,ec",
+         FakeStep("increment"),
+         {10, 15, 11, 20, 25, 21},
+         {},
+         {11, 16, 12, 21, 26, 22}},
+        {"beside two microphones", "main,top,ec", FakeStep("increment"), {10, 15, 20, 25}, {11, 21}, {11, 16, 21, 26}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::string prepare =
+            row.steps.empty() && row.map == "main,top,ec" ? PrepareStep(MapXml("out", "main,ec")) : PrepareStep();
+        Build({row.map, prepare + row.steps});
+        Period(row.audio, row.reference);
+        EXPECT_EQ(Period(row.audio, row.reference), row.result);
+        EXPECT_THAT(TakeErrors(), IsEmpty());
+    }
 }
 
 TEST_F(AlgoChainTest, OnlyAnInterleavedPeriodThatIsAWholeFrameTooLongPassesUntouched) {

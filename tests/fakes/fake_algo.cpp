@@ -107,9 +107,23 @@ constexpr algo_api_t PassThroughApi() {
 
 constexpr algo_api_t PASS_THROUGH = PassThroughApi();
 
+// A module that only takes parameters, and has no entry for a period.
+constexpr algo_api_t ParametersOnlyApi() {
+    algo_api_t api{};
+    api.create = [](void** handle) {
+        *handle = handle;
+        return 0;
+    };
+    api.set_parameters = [](void*, const char* kv) { return Called("parameters_only.set_parameters", kv); };
+    return api;
+}
+
+constexpr algo_api_t PARAMETERS_ONLY = ParametersOnlyApi();
+
 }  // namespace
 
 extern "C" const algo_module_t increment = {0, 1, 0, &Module<INCREMENT, Increment>::API};
 extern "C" const algo_module_t twice = {0, 2, 0, &Module<TWICE, Twice>::API};
 extern "C" const algo_module_t pass = {0, 3, 0, &PASS_THROUGH};
 extern "C" const algo_module_t no_api = {0, 4, 0, nullptr};
+extern "C" const algo_module_t parameters_only = {0, 5, 0, &PARAMETERS_ONLY};
