@@ -256,22 +256,29 @@ void TarvStream::SetDumpParameters(const StrParams& params) {
     }
 }
 
+// While the property stands, every period comes here and the next two. They must then neither write what the audio
+// threads share nor wait for the other direction's pool, unless some stream has a dump to start or stop.
 void TarvStream::RequestDumps(DumpRequest request) {
-    dumpSign |= request;
-    TarvStreamIn::StartDumpAll();
-    TarvStreamOut::StartDumpAll();
+    const bool requested = (dumpSign & request) == 0 && (dumpSign.fetch_or(request) & request) == 0;
+    if (requested || HasDumpsToStart()) {
+        TarvStreamIn::StartDumpAll();
+        TarvStreamOut::StartDumpAll();
+    }
 }
 
-// While the property says "false", every period comes here. It must then neither write what the audio threads share
-// nor wait for the other direction's pool.
 void TarvStream::WithdrawDumps(DumpRequest request, bool deleteFiles) {
     if ((dumpSign & request) != 0) {
         dumpSign &= ~request;
     }
-    if (dumpingStreams != 0) {
+    if (dumpSign == 0 && dumpingStreams != 0) {
         TarvStreamIn::StopDumpAll(deleteFiles);
         TarvStreamOut::StopDumpAll(deleteFiles);
     }
+}
+
+// A stream dumps from its start, so only one that a period has set running can lack a dump.
+bool TarvStream::HasDumpsToStart() {
+    return dumpingStreams < TarvStreamIn::pool.ActiveCount() + TarvStreamOut::pool.ActiveCount() && !DumpsForbidden();
 }
 
 bool TarvStream::WantsDumpStart() const {
@@ -286,6 +293,9 @@ void TarvStream::StartDump() {
     ++dumpingStreams;
     dump.Start(handle, config.Dir());
     DumpDescription(dump, ToString());
+    if (!chain.IsNull()) {
+        DumpAlgoChainInfo();
+    }
     TARV_LOGD("stream %{public}d", handle);
     StopDump(false, false);  // a switch that went off meanwhile did not see this dump
 }

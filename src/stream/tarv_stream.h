@@ -112,6 +112,7 @@ protected:
 private:
     static void RequestDumps(DumpRequest request);
     static void WithdrawDumps(DumpRequest request, bool deleteFiles);
+    static bool HasDumpsToStart();
     static void SetDumpParameters(const StrParams& params);
 
     bool MatchCondition(const ChainCondition& condition) const;

@@ -57,6 +57,30 @@ TEST_F(DumpSwitchTest, ACaptureDumpHoldsTheSourceAndTheEchoReference) {
     EXPECT_EQ(Dumped("in_14", "TarvStreamTrace"), "point,used\n") << "a period without a chain sets no point";
 }
 
+TEST_F(DumpSwitchTest, ADumpThatStartsOnAStreamWithAChainDescribesIt) {
+    BootWith(PlayChain("increment") + CaptureChain("twice"));
+    OpenAndAwaitChain(IN);
+    In(IN, {TARV_OP_START});
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    Write(OUT);
+    Set("dump_audio_file=pcm_start");
+
+    for (const char* stream : {"in_14", "out_13"}) {
+        EXPECT_THAT(Dumped(stream, "TarvStreamConfig"),
+                    ::testing::ContainsRegex("device=[0-9a-f]+\n\n\n-+\nstream algo chain:\nscene=VoipScene\n"
+                                             "uid=[0-9]+\ndescription=prepare_raw->fake_algo_"))
+            << stream;
+    }
+}
+
+TEST_F(DumpSwitchTest, AStreamThatAPeriodSetsRunningDumpsFromTheNextCallOn) {
+    SetDumpProperty("true");
+    BootWith("");
+    Out(OUT, {TARV_OP_OPEN});
+    Write(OUT);
+    EXPECT_TRUE(IsDumping());
+}
+
 TEST_F(DumpSwitchTest, DumpsWhileEitherSwitchIsOn) {
     const struct {
         const char* property;

@@ -84,6 +84,41 @@ TEST_F(StreamThreadsTest, ASlowPeriodHoldsUpNoOtherStream) {
     period.Release();
 }
 
+// While the dump switch stands, a period looks at no other stream than its own.
+TEST_F(StreamThreadsTest, AStandingDumpSwitchHoldsUpNoCapturePeriodBehindAPlaybackChange) {
+    constexpr int PERIODS = 10;
+    hal.AddOutput(OTHER_OUT);
+    BootWith(PlayChain("increment") + CaptureChain("twice"));
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    In(IN, {TARV_OP_OPEN, TARV_OP_START});
+    for (const auto& [property, command] : {std::pair{"true", ""}, {"false", "dump_audio_file=pcm_start"}}) {
+        SCOPED_TRACE(property);
+        SetDumpProperty(property);
+        Set(command);
+        Read(IN);
+        const Hold period("increment.process");
+        auto written = OnAnotherThread([] { return Write(OUT); });
+        period.AwaitEntry();
+        auto opened = OnAnotherThread([] { Out(OTHER_OUT, {TARV_OP_OPEN}); });
+        EXPECT_TRUE(KeepsWaiting(opened));
+        std::atomic<int> reads = 0;
+        auto captured = OnAnotherThread([&] {
+            for (int read = 0; read < PERIODS; ++read) {
+                EXPECT_THAT(Read(IN), Each(20));
+                ++reads;
+            }
+        });
+        captured.wait_for(std::chrono::seconds(10));
+        EXPECT_EQ(reads, PERIODS);
+        period.Release();
+        written.get();
+        opened.get();
+        captured.get();
+        Out(OTHER_OUT, {TARV_OP_CLOSE});
+    }
+    EXPECT_THAT(List(STREAM_DUMPS), Contains(StartsWith("pcm_in_14_")));
+}
+
 // Each period lasts until the change has ended or has to wait, so the count does not depend on the machine's speed.
 TEST_F(StreamThreadsTest, AChangeWaitsForOnlyAFewOfThePeriodsThatComeBackToBack) {
     constexpr int FEW = 10;
