@@ -176,8 +176,7 @@ void RefTarvVoice(int op, void* data, size_t size) {
             }
             return;
         case TARV_OP_STOP:
-            if (const auto session = Unpack<uint32_t>(data, size)) {
-                TarvVoice::StopSession(*session);
+            if (const auto session = Unpack<uint32_t>(data, size); session && TarvVoice::StopSession(*session)) {
                 TarvScene::StopScene(TarvScene::TriggerVoice, 0);
             }
             return;

@@ -41,13 +41,15 @@ void TarvVoice::StartSession(uint32_t id) {
     TARV_LOGI("start voice session %{public}x, active sessions=%{public}d", id, SessionCount());
 }
 
-void TarvVoice::StopSession(uint32_t id) {
+bool TarvVoice::StopSession(uint32_t id) {
+    bool callEnded = false;
     {
         const std::lock_guard guard(sessionLock);
-        activeSessions.erase(id);
+        callEnded = activeSessions.erase(id) != 0 && activeSessions.empty();
     }
     UpdateDevice(false);
     TARV_LOGI("stop voice session %{public}x, active sessions=%{public}d", id, SessionCount());
+    return callEnded;
 }
 
 int TarvVoice::SessionCount() {

@@ -18,7 +18,8 @@ public:
     static audio_mode_t Mode() { return mode; }
 
     static void StartSession(uint32_t id);
-    static void StopSession(uint32_t id);
+    // Whether this ended the call: the session was running and none is left.
+    static bool StopSession(uint32_t id);
 
     // Hold sessionLock while reading it.
     static const std::map<uint32_t, int32_t>& GetSessions() { return activeSessions; }

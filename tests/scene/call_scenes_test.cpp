@@ -15,7 +15,35 @@ protected:
     static std::string Input(bool muted) { return Switch("0cdf", muted, "00"); }
     static std::string Call(bool muted) { return Switch("0edf", muted, "0e"); }
 
+    struct Case {
+        Lines events;  // settings, and "start" or "stop" of a voice session: 1, or the hexadecimal id that follows
+        Lines sentByLast;
+    };
+
+    // Each case on a library of its own.
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& row : cases) {
+            Boot();
+            for (const std::string& event : row.events) {
+                TakeDsp();
+                Play(event);
+            }
+            EXPECT_EQ(TakeDsp(), row.sentByLast) << testing::PrintToString(row.events);
+            DeInitTarvAudio();
+        }
+    }
+
 private:
+    static void Play(const std::string& event) {
+        const std::string verb = event.substr(0, event.find(' '));
+        if (verb != "start" && verb != "stop") {
+            return Set(event);
+        }
+        const auto session =
+            static_cast<uint32_t>(verb.size() < event.size() ? std::stoul(event.substr(verb.size()), nullptr, 16) : 1);
+        Voice(verb == "start" ? TARV_OP_START : TARV_OP_STOP, session);
+    }
+
     static std::string Switch(const std::string& id, bool muted, const std::string& stream) {
         return "async c00c4170 " + id + (muted ? "01" : "00") + "0000000000" + stream + "000000";
     }
@@ -57,17 +85,14 @@ TEST_F(CallScenesTest, LiftingEitherDownlinkMuteForgetsBoth) {
 }
 
 TEST_F(MuteSwitchTest, NoDownlinkSwitchOutlivesTheRequestForWhichItWasSet) {
-    const struct {
-        Lines events;
-        Lines sentByLast;
-    } cases[] = {
-        {{"mute_call=true", "stop"}, {Output(false), Input(false), Call(false)}},
+    Check({
+        {{"mute_call=true", "start", "stop"}, {Output(false), Input(false), Call(false)}},
         {{"mute_call=true", "output_mute=false"}, {Output(false), Call(false)}},
         {{"mute_call=true", "start", "mute_call=false"}, {Call(false), Output(false)}},
         {{"mute_call=true", "start", "start", "mute_call=false"}, {Call(false), Output(false)}},
         // What is not set is not lifted.
         {{"mute_call=true", "mute_call=false"}, {Call(false)}},
-        {{"mute_call=true", "stop", "stop"}, {Output(false), Input(false)}},
+        {{"mute_call=true", "start", "stop", "start", "stop"}, {Output(false), Input(false)}},
         {{"mute_call=true", "start", "stop", "mute_call=false"}, {Call(false)}},
         {{"mute_call=true", "start", "mute_call=false", "mute_call=false"}, {Call(false)}},
         // An output mute that the host asked for stays, be it through ride mode.
@@ -75,24 +100,23 @@ TEST_F(MuteSwitchTest, NoDownlinkSwitchOutlivesTheRequestForWhichItWasSet) {
         {{"INCALL_MUSIC_Enable=true", "mute_call=true", "start", "mute_call=false"}, {Call(false)}},
         {{"mute_call=true", "start", "output_mute=true", "mute_call=false"}, {Call(false)}},
         {{"output_mute=true;mute_call=false", "mute_call=true", "start", "mute_call=false"}, {Call(false)}},
-    };
-    for (const auto& row : cases) {
-        Boot();
-        for (const std::string& event : row.events) {
-            TakeDsp();
-            if (event == "start" || event == "stop") {
-                Voice(event == "start" ? TARV_OP_START : TARV_OP_STOP);
-            } else {
-                Set(event);
-            }
-        }
-        EXPECT_EQ(TakeDsp(), row.sentByLast) << testing::PrintToString(row.events);
-        DeInitTarvAudio();
-    }
+    });
+}
+
+TEST_F(MuteSwitchTest, ACallEndsWithTheLastOfItsSessions) {
+    Check({
+        {{"input_mute=true", "start 11", "start 22", "stop 11"}, {}},
+        {{"input_mute=true", "start 11", "start 22", "stop 33"}, {}},
+        {{"input_mute=true", "stop 33"}, {}},
+        {{"input_mute=true", "start 11", "stop 11", "stop 11"}, {}},
+        {{"input_mute=true", "start 11", "start 22", "stop 11", "stop 33", "start 33"}, {Input(true)}},
+        {{"input_mute=true", "start 11", "start 22", "stop 11", "stop 22"}, {Output(false), Input(false)}},
+    });
 }
 
 TEST_F(MuteSwitchTest, RideModeBesideTheEndOfACallLeavesBothDirectionsAlike) {
     Boot();
+    Voice(TARV_OP_START);
     TreatLogAsCalls();
     Overlap(
         "log enter state:0 key:input_mute", [] { Voice(TARV_OP_STOP); }, [] { Set("INCALL_MUSIC_Enable=true"); });

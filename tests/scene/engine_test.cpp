@@ -71,11 +71,12 @@ TEST_F(SceneEngineTest, TellsEverySceneInNameOrderAndTakesTheFirstAnswer) {
 
     hal.AddOutput(STREAM);
     Out(STREAM, {TARV_OP_OPEN, TARV_OP_START, TARV_OP_UPDATE});
+    Voice(TARV_OP_START);
     Voice(TARV_OP_STOP);
     Set("k=v");
-    EXPECT_EQ(TakeNotes("event"),
-              (Lines{"event A start 0 5", "event Z start 0 5", "event A update 0 5", "event Z update 0 5",
-                     "event A stop 1 0", "event Z stop 1 0", "event A k=v", "event Z k=v"}));
+    EXPECT_EQ(TakeNotes("event"), (Lines{"event A start 0 5", "event Z start 0 5", "event A update 0 5",
+                                         "event Z update 0 5", "event A start 1 0", "event Z start 1 0",
+                                         "event A stop 1 0", "event Z stop 1 0", "event A k=v", "event Z k=v"}));
     EXPECT_EQ(Ask("anyone"), "A");
     EXPECT_EQ(Ask("Z"), "Z");
     EXPECT_EQ(Ask("Declining"), "");
