@@ -279,7 +279,11 @@ void SmartpaDevice::UpdatePowerStatus(std::string_view key, const UpdateContent&
     const std::lock_guard guard(lock);
     TARV_LOGD("voter size %lu, new vote src %s, device %d", voters.size(), vote.source, vote.device);
     if (vote.device != AUDIO_DEVICE_NONE) {
-        voters[{vote.source, vote.priority}] = vote.device;
+        const auto [voter, added] = voters.try_emplace({vote.source, vote.priority}, vote.device);
+        // A moved vote lets go of the output that it left, and of the charger's limit for it.
+        if (!added && std::exchange(voter->second, vote.device) != vote.device) {
+            PowerOff(false);
+        }
         PowerOn(false);
     } else {
         voters.erase({vote.source, vote.priority});

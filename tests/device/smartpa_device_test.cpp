@@ -144,7 +144,7 @@ TEST_F(SmartpaTest, VotesCountFromTheMostImportantUntilTheAmplifierIsInUse) {
 TEST_F(SmartpaTest, SourcesOfOnePriorityShareOneVote) {
     BootWith("fake_ampkit");
     EXPECT_THAT(Vote(20, SPEAKER, "first"), ElementsAre("kit.power_on 2 0 0"));
-    EXPECT_THAT(Vote(20, EARPIECE, "second"), ElementsAre("kit.power_on 1 0 0"));
+    EXPECT_THAT(Vote(20, EARPIECE, "second"), ElementsAre("kit.power_off 1", "kit.power_on 1 0 0"));
     EXPECT_THAT(Vote(20, 0, "third"), ElementsAre("kit.power_off 0"));
 
     TarvDevice::UpdateDeviceStatus("SmartpaDevice", "other", {"first", SPEAKER, 20});
@@ -168,12 +168,28 @@ TEST_F(SmartpaTest, ACallOnTheEarpieceLimitsTheChargerForAsLongAsThatAloneIsPowe
                 ElementsAre("kit.power_off 3", "kit.sees_charger 1 1", "kit.power_on 3 0 0", "kit.sees_charger 1 0"));
 }
 
+TEST_F(SmartpaTest, AVoteThatMovesSwitchesTheOldOutputOffAndTheChargerWithIt) {
+    WriteFile(DTS + "smartpa_num", "2");
+    BootWith("fake_ampkit");
+    for (const char* call : {"kit.power_on", "kit.power_off"}) {
+        OnCall(call, [this] { return Called("kit.sees_charger", ReadFile(CHARGER_NODE).c_str()); });
+    }
+    EXPECT_THAT(Vote(7, EARPIECE), ElementsAre("kit.power_on 1 0 0", "kit.sees_charger 1 1"));
+    EXPECT_THAT(Vote(7, EARPIECE), ElementsAre("kit.power_on 1 0 0", "kit.sees_charger 1 1"));
+    EXPECT_THAT(Vote(7, SPEAKER),
+                ElementsAre("kit.power_off 2", "kit.sees_charger 1 1", "kit.power_on 2 0 0", "kit.sees_charger 1 0"));
+    EXPECT_THAT(Vote(7, EARPIECE),
+                ElementsAre("kit.power_off 1", "kit.sees_charger 1 0", "kit.power_on 1 0 0", "kit.sees_charger 1 1"));
+    EXPECT_THAT(Vote(7, 0), ElementsAre("kit.power_off 0", "kit.sees_charger 1 1"));
+    EXPECT_EQ(ReadFile(CHARGER_NODE), CHARGER_FREE);
+}
+
 TEST_F(SmartpaTest, ASingleAmplifierServesOnlyTheSpeaker) {
     WriteFile(DTS + "smartpa_num", "1");
     BootWith("fake_ampkit");
     EXPECT_THAT(Vote(1, EARPIECE), IsEmpty());
     EXPECT_EQ(ReadFile(CHARGER_NODE), CHARGER_FREE);
-    EXPECT_THAT(Vote(1, SPEAKER), ElementsAre("kit.power_on 2 0 0"));
+    EXPECT_THAT(Vote(1, SPEAKER), ElementsAre("kit.power_off 2", "kit.power_on 2 0 0"));
 }
 
 TEST_F(SmartpaTest, ConcurrentVotersLoseNoVote) {
