@@ -29,6 +29,10 @@ int ChargerDevice::Init() {
 }
 
 void ChargerDevice::UpdatePowerStatus(std::string_view voter, int value) {
+    if (voter == status::NONE) {
+        votes.Close();
+        return;
+    }
     if (value != VOTE_OFF && value != VOTE_ON) {
         TARV_LOGE("status not support %{public}d\n", value);
         return;

@@ -31,7 +31,10 @@ int SensorDevice::Init() {
 }
 
 void SensorDevice::UpdatePowerStatus(std::string_view voter, int value) {
-    if (value == SENSOR_CALL_ON || value == SENSOR_CALL_OFF) {
+    if (voter == status::NONE) {
+        receiverVotes.Close();
+        callVotes.Close();
+    } else if (value == SENSOR_CALL_ON || value == SENSOR_CALL_OFF) {
         callVotes.Cast(voter, VoteFor(value == SENSOR_CALL_ON));
     } else if (value != VOTE_OFF && value != VOTE_ON) {
         TARV_LOGE("status not support %{public}d\n", value);

@@ -22,7 +22,9 @@ constexpr std::string_view THIRD_MODEM = "ThirdModem";
 
 // The keys of a power status. All but the first are the amplifier's; the other devices take a voter's name as the key.
 namespace status {
-constexpr std::string_view NONE = "none";  // no particular request: the device looks at the current state
+// No particular request: the device looks at the current state. The shutdown sends it to every device, and the devices
+// that merge voters then withdraw every vote, so that what they last wrote is the state with all voters off.
+constexpr std::string_view NONE = "none";
 constexpr std::string_view FORCE_ON = "force_on";
 constexpr std::string_view TRY_OFF = "try_off";
 constexpr std::string_view PD_LOCK = "pd_lock";

@@ -40,6 +40,10 @@ int TddDevice::Init() {
 }
 
 void TddDevice::UpdatePowerStatus(std::string_view voter, int value) {
+    if (voter == status::NONE) {
+        votes.Close();
+        return;
+    }
     votes.Cast(voter, value);
     if (value != VOTE_OFF && value != VOTE_ON) {
         TARV_LOGI("gpio status %{public}d", value);

@@ -6,6 +6,9 @@ namespace tarv {
 
 void VoteMerger::Cast(std::string_view voter, int value) {
     std::unique_lock guard(lock);
+    if (closed) {
+        return;
+    }
     if (value != 0) {
         votersOn.emplace(voter);
     } else {
@@ -14,6 +17,18 @@ void VoteMerger::Cast(std::string_view voter, int value) {
     if (value != 0 || votersOn.empty()) {
         merged = value;
     }
+    Publish(guard);
+}
+
+void VoteMerger::Close() {
+    std::unique_lock guard(lock);
+    closed = true;
+    votersOn.clear();
+    merged = 0;
+    Publish(guard);
+}
+
+void VoteMerger::Publish(std::unique_lock<std::mutex>& guard) {
     if (std::exchange(publishing, true)) {
         return;
     }

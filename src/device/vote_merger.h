@@ -17,13 +17,20 @@ public:
     // While another thread is publishing, that thread publishes this vote's change too.
     void Cast(std::string_view voter, int value);
 
+    // Withdraws every vote and publishes 0. Votes cast afterwards change nothing, so that no vote outlasts the device.
+    void Close();
+
 private:
+    // Called and returns with the lock held.
+    void Publish(std::unique_lock<std::mutex>& guard);
+
     const std::function<void(int)> publish;
     std::mutex lock;  // guards the rest; never held across a kernel write
     std::set<std::string> votersOn;
     int merged = 0;
     int published = 0;
     bool publishing = false;
+    bool closed = false;
 };
 
 }  // namespace tarv

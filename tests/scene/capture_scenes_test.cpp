@@ -1,4 +1,5 @@
 // The scenes that a capture stream brings about: VoIP, recording and pre-processing.
+#include "device/device_test.h"
 #include "portbase/osal.h"
 #include "scene/scene_fixture.h"
 
@@ -141,6 +142,41 @@ TEST_F(CaptureScenesTest, AModemCallsUpdateBesideItsMoveToTheSpeakerLeavesTheTdd
             Voice(TARV_OP_UPDATE);
         });
     EXPECT_THAT(TakeTdd(), ElementsAre("active", "default"));
+}
+
+TEST_F(CaptureScenesTest, AShutdownDuringACallLeavesNoNodeAsTheCallSetIt) {
+    WriteFile(DTS + "audio_sar_support", "true");
+    WriteFile(DTS + "smartpa_num", "2");
+    WriteFile(CHARGER_NODE, "");
+    InstallPlugin("fake_ampkit");
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"voip",
+         [this] {
+             SetMode(AUDIO_MODE_IN_COMMUNICATION);
+             Route(AUDIO_DEVICE_OUT_EARPIECE);
+             Out(DOWNLINK, {TARV_OP_OPEN, TARV_OP_START});
+             Capture(AUDIO_SOURCE_VOICE_COMMUNICATION);
+         }},
+        {"modem",
+         [this] {
+             SetMode(AUDIO_MODE_IN_CALL);
+             hal.adev.out_devices = AUDIO_DEVICE_OUT_EARPIECE;
+             Voice(TARV_OP_START);
+         }},
+    };
+    for (const auto& [call, start] : calls) {
+        SCOPED_TRACE(call);
+        Boot(Configs("VoipScene", "<TddSwitch tddEnable='true'/>"));
+        start();
+        ASSERT_THAT(TakeTdd(), ElementsAre("active"));
+        ASSERT_EQ(ReadFile(CHARGER_NODE), CHARGER_LIMITED);
+        TakeLog();
+
+        DeInitTarvAudio();
+        EXPECT_THAT(TakeTdd(), ElementsAre("default"));
+        EXPECT_THAT(Starting("I status ", TakeLog()), ElementsAre("I status 0", "I status 163"));
+        EXPECT_EQ(ReadFile(CHARGER_NODE), CHARGER_FREE);
+    }
 }
 
 TEST_F(CaptureScenesTest, TheTddSwitchIsLeftAloneUnlessItIsConfiguredAsTrue) {
