@@ -14,7 +14,7 @@ constexpr const char* INPUT_MUTE = "input_mute";
 constexpr const char* OUTPUT_MUTE = "output_mute";
 constexpr const char* MUTE_CALL = "mute_call";
 
-// Ride mode sets the "output_mute" switch too, and lifts it when it ends.
+// Ride mode sets the "output_mute" and "input_mute" switches too, and lifts them when it ends.
 bool IsRideModeOn() {
     TarvScene* rideMode = TarvScene::GetScene("RideModeScene");
     return rideMode != nullptr && rideMode->IsActive(TARV_ALL_STREAMS).Bool();
@@ -22,7 +22,8 @@ bool IsRideModeOn() {
 
 }  // namespace
 
-// The mutes of an emergency call. They apply at once and again when a call starts; the end of a call lifts them.
+// The mutes of an emergency call. They apply at once and again when a call starts; the end of a call lifts them,
+// but leaves the switches that ride mode holds.
 //
 // "output_mute" and "mute_call" are two switches on the DSP. Lifting either forgets both requests, so the other switch
 // is lifted too, except an "output_mute" that the host itself asked for.
@@ -70,8 +71,12 @@ void SosScene::Stop(TriggerSrc src, int /*handle*/) {
     if (src == TriggerVoice) {
         const std::lock_guard guard(muteLock);
         const bool callSwitchSet = callMute;
-        SosSetDeviceUnmute(DOWNLINK, OUTPUT_MUTE);
-        SosSetDeviceUnmute(UPLINK, INPUT_MUTE);
+        if (IsRideModeOn()) {
+            inputMute = outputMute = callMute = false;
+        } else {
+            SosSetDeviceUnmute(DOWNLINK, OUTPUT_MUTE);
+            SosSetDeviceUnmute(UPLINK, INPUT_MUTE);
+        }
         outputSwitchOwner = NOBODY;
         if (callSwitchSet) {
             SosSetDeviceUnmute(DOWNLINK, MUTE_CALL);

@@ -114,6 +114,17 @@ TEST_F(MuteSwitchTest, ACallEndsWithTheLastOfItsSessions) {
     });
 }
 
+TEST_F(MuteSwitchTest, RideModeKeepsBothDirectionsMutedThroughTheEndOfACall) {
+    Check({
+        {{"INCALL_MUSIC_Enable=true", "start", "stop"}, {}},
+        {{"INCALL_MUSIC_Enable=true", "input_mute=true;output_mute=true", "start", "stop"}, {}},
+        {{"INCALL_MUSIC_Enable=true", "mute_call=true", "start", "stop"}, {Call(false)}},
+        // The requests are forgotten all the same.
+        {{"INCALL_MUSIC_Enable=true", "input_mute=true", "start", "stop", "INCALL_MUSIC_Enable=false", "start"}, {}},
+        {{"INCALL_MUSIC_Enable=true", "INCALL_MUSIC_Enable=false", "start", "stop"}, {Output(false), Input(false)}},
+    });
+}
+
 TEST_F(MuteSwitchTest, RideModeBesideTheEndOfACallLeavesBothDirectionsAlike) {
     Boot();
     Voice(TARV_OP_START);
