@@ -127,7 +127,8 @@ DspAlgoMode::Message DspAlgoMode::CreateXmlMsg(DspMsgId id, const DspMsgAttr& ms
         TARV_LOGE("xml file %{public}s is not valid", attr.GetXmlFile());
         return nullptr;
     }
-    return factory.Create(id, file.GetValue(place, scene), msgAttr);
+    const std::vector<uint8_t> bytes = file.GetValue(place, scene);
+    return bytes.empty() ? nullptr : factory.Create(id, bytes, msgAttr);
 }
 
 int DspAlgoMode::In(const SendFunc& send) {

@@ -46,7 +46,6 @@ TEST_F(DspAlgoModeTest, SendsEveryKindOfMessageInDocumentOrder) {
         {"<msg id='2,1,5' attr='PackedResult,CommonPacket' type='none'/>",
          "sync 40184171 01000b00030000000f0000000400000005000000"},
         {Msg("5,1,6", PACKED, "none", ""), ASYNC + "09df0b00030000000f0000000400000006000000"},
-        {Msg("1,1,7", PACKED, "xml", "unknown"), ASYNC + "01000b00030000000f0000000400000007000000"},
     };
     std::string list;
     Lines wire;
@@ -103,6 +102,17 @@ TEST_F(DspAlgoModeTest, SendsNothingOfAModeThatIsBadlyWritten) {
     }
 }
 
+TEST_F(DspAlgoModeTest, MakesNoXmlMessageOfValuesThatCannotBeHadSoThatAModeOfItAloneFails) {
+    WriteParameters(Room("<NV NAME='wide' VALUE='1,70000'/>"));
+    for (const std::string scene : {"wide", "absent"}) {
+        const std::string message = Msg("1,1,7", PACKED, "xml", scene);
+        EXPECT_THAT(Enter(Mode("m", message)), IsEmpty()) << scene;
+        EXPECT_TRUE(Logged("E place IN_NORMAL_ROOM mode m in fail")) << scene;
+        EXPECT_FALSE(Logged("I switch to place IN_NORMAL_ROOM mode m success")) << scene;
+        EXPECT_EQ(Enter(Mode("m", Mark(1) + message + Mark(2))), Marks({1, 2})) << scene;
+    }
+}
+
 TEST_F(DspAlgoModeTest, TakesTheFirstModeOfThatExactName) {
     EXPECT_EQ(Enter("<Mode/>" + Mode("M", Mark(1)) + Mode("m", Mark(2)) + Mode("m", Mark(3))), Marks({2}));
     EXPECT_TRUE(Logged("E get mode name fail"));
@@ -121,7 +131,7 @@ TEST_F(DspAlgoModeTest, TakesTheBytesOfItsPlaceAndSceneFromASoundParameterFile) 
         {"<VENDOR NAME='OTHER'/><VENDOR NAME='NONE'><PLACE NAME='CAR'/><PLACE NAME='IN_NORMAL_ROOM'>" + near +
              "</PLACE></VENDOR>",
          "0100ffff"},
-        {Room(near, "FORMAT='FormatBit32'"), "", "E reqMsg is null"},
+        {Room(near, "FORMAT='FormatBit32'"), "", "E place IN_NORMAL_ROOM mode m in fail"},
         {"<LIB/>" + Room(near), "", "E lib version config error"},
         {"<LIB LIB_VERSION='1'/><PARA/>" + Room(near), "", "E para version config error"},
         {"<unclosed>", "", "E xml file zone is not valid"},
