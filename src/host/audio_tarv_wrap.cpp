@@ -10,8 +10,6 @@
 namespace tarv {
 namespace {
 
-constexpr int MAX_GROUPS = 100;
-
 std::shared_ptr<AudioTarvWrap> module;
 PlatformInfo platformInfo;
 bool listening = false;
@@ -120,7 +118,7 @@ void AudioTarvWrap::ApplyPathInner(audio_device* adev, audio_route* route) {
             adev->apply_path(route, key);
         }
     };
-    for (int index = 0; route != nullptr && index < MAX_GROUPS; ++index) {
+    for (int index = 0; route != nullptr; ++index) {
         const char* group = GetExprGroupName(index);
         if (group == nullptr) {
             return;

@@ -91,6 +91,19 @@ TEST_F(HalModuleTest, AppliesTheKeysOfEveryGroupButThePrimaryOne) {
                 ElementsAre("hal.apply_volume_path z-out", "hal.apply_volume_path z-in", "hal.apply_volume_path a-in"));
 }
 
+TEST_F(HalModuleTest, AppliesTheGroupsAfterAnyNumberOfPrimaryExpressions) {
+    std::string primary;
+    for (int index = 0; index < 102; ++index) {
+        primary += "<expression name='p" + std::to_string(index) + "' value='mode=0' out_device='x' custom_key='p'/>";
+    }
+    Init(primary +
+         "<ExpressionGroup name='ultra'><expression name='u' value='mode=0' out_device='x' custom_key='ultra'/>"
+         "</ExpressionGroup><ExpressionGroup name='last'>"
+         "<expression name='l' value='mode=0' in_device='x' custom_key='last'/></ExpressionGroup>");
+    module->ApplyRoute(adev, nullptr, nullptr);
+    EXPECT_THAT(TakeNotes(), ElementsAre("hal.apply_path ultra", "hal.apply_path last"));
+}
+
 TEST_F(HalModuleTest, OpensAndClosesATransientStreamWithItsStartAndStop) {
     const Lines lasting = {"VoipScene.update 0 13", "VoipScene.start 0 13", "adm.enable", "VoipScene.stop 0 13",
                            "adm.disable 13"};
