@@ -101,11 +101,25 @@ void HifiLogDump::CopyHifiLogThread() {
     idle = true;
 }
 
-void HifiLogDump::ClearHifiLog() {
-    if (copies.size() >= MAX_COPIES) {
-        DeleteHifiLogByName(copies.front());
-        copies.pop_front();
+void HifiLogDump::MakeRoomForListing() {
+    const std::lock_guard guard(lock);
+    listings.MakeRoom();
+}
+
+void HifiLogDump::AddListing(std::string path) {
+    const std::lock_guard guard(lock);
+    listings.Add(std::move(path));
+}
+
+void HifiLogDump::DumpFiles::MakeRoom() {
+    while (names.size() >= MAX_COPIES) {
+        DeleteHifiLogByName(names.front());
+        names.pop_front();
     }
+}
+
+void HifiLogDump::ClearHifiLog() {
+    copies.MakeRoom();
 }
 
 int HifiLogDump::DeleteHifiLogByName(const std::string& name) {
@@ -145,7 +159,7 @@ void HifiLogDump::DoCopyHifiLog() {
         DeleteHifiLogByName(toPath);  // nothing would ever delete a copy that is not listed
         return;
     }
-    copies.push_back(toPath);
+    copies.Add(toPath);
 }
 
 void CodecStatusDump::DumpCodec() {
@@ -171,10 +185,15 @@ void CodecStatusDump::DumpTinymixListControls() {
         return;
     }
     TARV_LOGI("filePath %{public}s", path);
+    HifiLogDump& dumper = HifiLogDump::Instance();
+    dumper.MakeRoomForListing();
     const File file = File::Create(path);
     if (!file.IsOpen()) {
         TARV_LOGE("open file %{public}s fail", path);
-    } else if (!file.WriteAll(listing.data(), strnlen(listing.data(), listing.size()))) {
+        return;
+    }
+    dumper.AddListing(path);
+    if (!file.WriteAll(listing.data(), strnlen(listing.data(), listing.size()))) {
         TARV_LOGE("write file %{public}s fail: %{public}s", path, std::strerror(errno));
     }
 }

@@ -27,22 +27,40 @@ public:
 
     void DumpHifiLog(const std::string& value);
 
+    // The listings of the mixer controls stay as few as the copies: room is made before a listing is written, and the
+    // listing counts once its file is there.
+    void MakeRoomForListing();
+    void AddListing(std::string path);
+
 private:
+    // Files of one kind that this process wrote, oldest first; their owner guards them.
+    class DumpFiles {
+    public:
+        // Deletes the oldest files, so that the next one keeps the number of files on disk within the limit.
+        void MakeRoom();
+        void Add(std::string path) { names.push_back(std::move(path)); }
+
+    private:
+        std::deque<std::string> names;
+    };
+
     void CopyHifiLogThread();
     void ClearHifiLog();
     void DoCopyHifiLog();
     static int DeleteHifiLogByName(const std::string& name);
     static std::string GetHifiLogName();
 
-    std::deque<std::string> copies;  // oldest first; only the copy thread uses it
+    DumpFiles copies;  // only the copy thread uses it
+    DumpFiles listings;
     std::atomic<bool> idle = true;
-    std::mutex lock;  // guards unloading and the start of the thread
+    std::mutex lock;  // guards unloading, the start of the thread and listings; never held across a HAL hook
     std::condition_variable wake;
     bool unloading = false;
     NamedThread thread;
 };
 
-// Has the HAL dump the codec's registers and list the sound card's mixer controls, on the caller's thread.
+// Has the HAL dump the codec's registers and list the sound card's mixer controls, on the caller's thread. The
+// dumper of the DSP's log keeps the listings.
 class CodecStatusDump {
 public:
     static void DumpCodec();

@@ -76,6 +76,24 @@ TEST_F(DumpTest, ExactlyCodecDumpDumpsTheCodecAndNeverOverwritesAListing) {
     EXPECT_THAT(Contents(LISTINGS), ElementsAre("mixer listing", "mixer listing"));
 }
 
+TEST_F(DumpTest, KeepsItsTenLatestListingsOfEveryKindOfRequest) {
+    WriteFile(LISTINGS + "tinymix_0", "an earlier process's");
+    hal.ops.list_mixer_controls = [](mixer*, char* buffer, int size) {
+        static int made = 0;
+        std::snprintf(buffer, size, "listing %d", ++made);
+    };
+    for (int request = 0; request < 12; ++request) {
+        if (request % 2 == 0) {
+            Set("dsp_dump_log=off");
+        } else {
+            platform.DumpAudioFile("codec_dump");
+        }
+    }
+    EXPECT_THAT(Contents(LISTINGS),
+                ElementsAre("an earlier process's", "listing 3", "listing 4", "listing 5", "listing 6", "listing 7",
+                            "listing 8", "listing 9", "listing 10", "listing 11", "listing 12"));
+}
+
 TEST_F(DumpTest, HandsTheHooksTheirRecordsAndStopsAtTheEndOfAnUnterminatedListing) {
     hal.route.card_mixer = reinterpret_cast<mixer*>(this);
     hal.ops.dump_codec_registers = [](int, int, codec_context* codec) { Keep("codec", codec); };
