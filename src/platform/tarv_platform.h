@@ -39,6 +39,9 @@ class TarvPlatform {
 public:
     using StreamFlags = std::pmr::map<int, audio_output_flags_t>;
 
+    // The name of no device. GetPlatformDeviceId also gives AUDIO_DEVICE_NONE for a name that it does not know.
+    static constexpr std::string_view NO_DEVICE_NAME = "AUDIO_DEVICE_NONE";
+
     // Never null.
     static TarvPlatform* Instance() {
         TarvPlatform* platform = singleton;

@@ -130,7 +130,8 @@ private:
 
     static int ParseExpressionGroup(const ParseXml& node);
     static int ParseExpression(const ParseXml& node, const std::string& group);
-    static int ParseExpressionDevice(const ParseXml& node, std::string_view attribute);
+    static int ParseExpressionDevice(const ParseXml& node, const char* attribute, const std::string& expression,
+                                     const std::string& group);
     static int ParseFactors(Expression& expression, const std::string& value);
     static int ParseFactor(Expression& expression, const std::string& text);
     static std::span<const Expression> GetGroup(std::string_view group);

@@ -171,8 +171,8 @@ int TarvScene::ParseExpression(const ParseXml& node, const std::string& group) {
         return -1;
     }
     Expression expression(name);
-    expression.SetInDevice(ParseExpressionDevice(node, "in_device"));
-    expression.SetOutDevice(ParseExpressionDevice(node, "out_device"));
+    expression.SetInDevice(ParseExpressionDevice(node, "in_device", name, group));
+    expression.SetOutDevice(ParseExpressionDevice(node, "out_device", name, group));
     if (expression.GetInDevice() == TARV_NO_DEVICE && expression.GetOutDevice() == TARV_NO_DEVICE) {
         TARV_LOGE("in and out id all invalid for %{public}s", name);
         return -1;
@@ -189,11 +189,21 @@ int TarvScene::ParseExpression(const ParseXml& node, const std::string& group) {
     return 0;
 }
 
-// A name that the platform does not know is device 0, which lets an expression give a custom key alone.
-int TarvScene::ParseExpressionDevice(const ParseXml& node, std::string_view attribute) {
+// A name that the platform does not know is device 0, which lets an expression give a custom key alone. It is kept,
+// and logged unless it is the name of no device.
+int TarvScene::ParseExpressionDevice(const ParseXml& node, const char* attribute, const std::string& expression,
+                                     const std::string& group) {
     std::string name;
     node.GetPropValue(attribute, name);
-    return name.empty() ? TARV_NO_DEVICE : static_cast<int>(TarvPlatform::Instance()->GetPlatformDeviceId(name));
+    if (name.empty()) {
+        return TARV_NO_DEVICE;
+    }
+    const audio_devices_t id = TarvPlatform::Instance()->GetPlatformDeviceId(name);
+    if (id == AUDIO_DEVICE_NONE && name != TarvPlatform::NO_DEVICE_NAME) {
+        TARV_LOGE("unknown %{public}s %{public}s in expression \"%{public}s\" of group %{public}s", attribute, name,
+                  expression, group);
+    }
+    return static_cast<int>(id);
 }
 
 int TarvScene::ParseFactors(Expression& expression, const std::string& value) {

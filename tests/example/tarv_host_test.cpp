@@ -157,6 +157,15 @@ TEST_F(TarvHostTest, NamesAMistakeThatTheLibraryRunsWithAndEachErrorOnce) {
         size_t times;
     } cases[] = {
         {R"("VoipScene")", R"("VoIPScene")", "errors      invalid scene name VoIPScene\n", 1},
+        {R"("AUDIO_DEVICE_OUT_SPEAKER" custom_key="voip-speaker")",
+         R"("AUDIO_DEVICE_OUT_SPEAKR" custom_key="voip-speaker")",
+         "errors      unknown out_device AUDIO_DEVICE_OUT_SPEAKR in expression \"voip on speaker\" of group primary\n",
+         1},
+        {R"("AUDIO_DEVICE_IN_BACK_MIC" custom_key="voip-handsfree-mic")",
+         R"("AUDIO_DEVICE_IN_BAK_MIC" custom_key="voip-handsfree-mic")",
+         "errors      unknown in_device AUDIO_DEVICE_IN_BAK_MIC in expression \"voip hands-free microphone\" of group "
+         "primary\n",
+         1},
         {R"(frame_tms="10")", R"(frame_tms="20")", "capture     no chain fits\n", 2},
         {R"(playback="true" interlaced)", R"(playback="true" devices="0x1" interlaced)", "playback    no chain fits\n",
          1},

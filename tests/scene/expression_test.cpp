@@ -59,7 +59,11 @@ TEST_F(ExpressionTest, TakesTheFirstExpressionOfTheGroupThatHoldsAndHasADeviceOf
         <expression name="b" value="audio_out_devices=1" out_device="AUDIO_DEVICE_OUT_WIRED_HEADSET" custom_key="hs"/>
         <expression name="c" value="audio_out_devices&amp;=3" out_device="AUDIO_DEVICE_OUT_SPEAKER"/>
         <expression name="d" value="audio_out_devices=4" out_device="no such device" custom_key="alone"/>)" +
-                 Group("other", Rule("mode=0", "other")));
+                 Group("other", Rule("mode=0", "other") +
+                                    R"(<expression name="e" value="mode=9" in_device="AUDIO_DEVICE_IN_BAK_MIC"/>)"));
+    EXPECT_THAT(Starting("E unknown ", TakeLog()),
+                ElementsAre("E unknown out_device no such device in expression \"d\" of group primary",
+                            "E unknown in_device AUDIO_DEVICE_IN_BAK_MIC in expression \"e\" of group other"));
     const struct {
         decltype(&GetTarvOutDeviceByGroup) query;
         audio_devices_t device;
