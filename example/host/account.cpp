@@ -156,7 +156,7 @@ void Account::ShowDsp() {
     Rows("DSP", messages);
 }
 
-// Of the later ones, one may name the expression. The others only pass the failure up.
+// Of the later ones, one may say where the mistake lies. The others only pass the failure up.
 std::string Account::LastFailure() {
     Lines lines = log.Take();
     // The library's own threads may log after the failure.
@@ -166,7 +166,7 @@ std::string Account::LastFailure() {
         return "the log gives no reason";
     }
     const auto place =
-        std::find_if(first, lines.end(), [](const auto& line) { return line.text.starts_with("in expression "); });
+        std::find_if(std::next(first), lines.end(), [](const auto& line) { return line.text.starts_with("in "); });
     return first->text + (place != lines.end() ? " " + place->text : "");
 }
 

@@ -31,7 +31,7 @@ public:
     // The call's streams that had no chain at the last ShowEvents.
     void ShowMissingChains() const;
 
-    // The first of the errors with which this thread's part of the log ends, and the expression that it is about.
+    // The first of the errors with which this thread's part of the log ends, and the element that it is about.
     std::string LastFailure();
 
 private:

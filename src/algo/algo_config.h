@@ -24,8 +24,8 @@ public:
     AlgoConfig() : AlgoConfig(AlgoFormat(), true) {}
     AlgoConfig(const AlgoFormat& general, bool interlaced);
 
-    // From an Algo element; 0 or -1.
-    int Init(const ParseXml& node, const ChannelMap& defaultInMap);
+    // From an Algo element; 0 or -1. `where` names the element in error lines, such as "Algo 2 of an AlgoChain".
+    int Init(const ParseXml& node, const ChannelMap& defaultInMap, const std::string& where);
 
     const std::string& Class() const { return algoClass; }
     const std::string& Name() const { return name; }
@@ -58,7 +58,7 @@ private:
 
     static const AlgoFormat& FormatOf(int channel, const ChannelMap& map, const Formats& formats);
 
-    int ParseChannelMaps(const ParseXml& node, const ChannelMap& defaultInMap);
+    int ParseChannelMaps(const ParseXml& node, const ChannelMap& defaultInMap, const std::string& where);
     int ParseChannelMap(const ParseXml& node);
     int CheckChannelMap(const ChannelMap& defaultInMap);
     int ParseFormat(const ParseXml& node);
@@ -83,8 +83,9 @@ class AlgoChainConfig : public ChainCondition {
 public:
     static const AlgoChainConfig null;
 
-    // Validates and stores the AlgoChain element that `xml` has matched. Answers its uid, or NO_CHAIN.
-    static int Create(const ParseXml& xml);
+    // Validates and stores the AlgoChain element that `xml` has matched. Answers its uid, or NO_CHAIN. `where` names
+    // the element in error lines, such as "AlgoChain 1 of scene VoipScene".
+    static int Create(const ParseXml& xml, const std::string& where = "an AlgoChain");
 
     // `null` for a uid that was never given out.
     static const AlgoChainConfig& Get(int uid);
@@ -106,11 +107,11 @@ public:
     std::vector<AlgoConfig> algos;
 
 private:
-    int Init(const ParseXml& node);
+    int Init(const ParseXml& node, const std::string& where);
     int ParseAttr(const ParseXml& node);
     int ParseMap(const ParseXml& node);
     static int ParseFormat(const ParseXml& node, AlgoFormat& general);
-    int ParseAlgos(const ParseXml& node, const AlgoFormat& general);
+    int ParseAlgos(const ParseXml& node, const AlgoFormat& general, const std::string& where);
     int CheckNeighborAlgoFormat() const;
     int CheckChainInOutFormat() const;
 

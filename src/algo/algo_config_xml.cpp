@@ -9,35 +9,45 @@
 #include "utils/text.h"
 
 namespace tarv {
+namespace {
 
-int AlgoConfig::Init(const ParseXml& node, const ChannelMap& defaultInMap) {
+// Says which element of the configuration is wrong, after the lines that say what is. `element` is "" for the Algo
+// element itself.
+int RefuseStep(const char* element, const std::string& where) {
+    TARV_LOGE("in %{public}s%{public}s", element, where);
+    return -1;
+}
+
+}  // namespace
+
+int AlgoConfig::Init(const ParseXml& node, const ChannelMap& defaultInMap, const std::string& where) {
     for (const auto& [attribute, field] : {std::pair{"class", &algoClass}, {"name", &name}, {"module", &module}}) {
         if (node.GetPropValue(attribute, *field) != 0) {
             TARV_LOGE("get algo %{public}s prop value fail", attribute);
-            return -1;
+            return RefuseStep("", where);
         }
     }
     node.GetPropValueBool("submodule", subModule);
-    if (ParseChannelMaps(node, defaultInMap) != 0) {
+    if (ParseChannelMaps(node, defaultInMap, where) != 0) {
         return -1;
     }
     for (const ParseXml& child : node.Children("-Tformat")) {
         if (ParseFormat(child) != 0) {
             TARV_LOGE("parse format fail for %{public}s", FullName());
-            return -1;
+            return RefuseStep("format of ", where);
         }
     }
     return 0;
 }
 
-int AlgoConfig::ParseChannelMaps(const ParseXml& node, const ChannelMap& defaultInMap) {
+int AlgoConfig::ParseChannelMaps(const ParseXml& node, const ChannelMap& defaultInMap, const std::string& where) {
     for (const ParseXml& child : node.Children("-Tchannels")) {
         if (ParseChannelMap(child) != 0) {
             TARV_LOGE("parse channels fail for %{public}s", FullName());
-            return -1;
+            return RefuseStep("channels of ", where);
         }
     }
-    return CheckChannelMap(defaultInMap);
+    return CheckChannelMap(defaultInMap) == 0 ? 0 : RefuseStep("", where);
 }
 
 int AlgoConfig::ParseChannelMap(const ParseXml& node) {
@@ -148,9 +158,9 @@ uint32_t AlgoConfig::GetMaxChannels(Direction dir) const {
     return static_cast<uint32_t>(std::max(dir.in ? inMap.size() : 0, dir.out ? outMap.size() : 0));
 }
 
-int AlgoChainConfig::Create(const ParseXml& xml) {
+int AlgoChainConfig::Create(const ParseXml& xml, const std::string& where) {
     AlgoChainConfig chain;
-    if (chain.Init(xml.ToggleToChildren()) != 0) {
+    if (chain.Init(xml.ToggleToChildren(), where) != 0) {
         TARV_LOGE("create algo chain fail");
         return NO_CHAIN;
     }
@@ -160,10 +170,10 @@ int AlgoChainConfig::Create(const ParseXml& xml) {
     return newUid;
 }
 
-int AlgoChainConfig::Init(const ParseXml& node) {
+int AlgoChainConfig::Init(const ParseXml& node, const std::string& where) {
     AlgoFormat general;
     if (ParseAttr(node) != 0 || ParseMap(node) != 0 || ParseFormat(node, general) != 0 ||
-        ParseAlgos(node, general) != 0) {
+        ParseAlgos(node, general, where) != 0) {
         return -1;
     }
     return CheckFormat();
@@ -208,11 +218,11 @@ int AlgoChainConfig::ParseFormat(const ParseXml& node, AlgoFormat& general) {
     return 0;
 }
 
-int AlgoChainConfig::ParseAlgos(const ParseXml& node, const AlgoFormat& general) {
+int AlgoChainConfig::ParseAlgos(const ParseXml& node, const AlgoFormat& general, const std::string& where) {
     ChannelMap defaultInMap = channels;
     for (const ParseXml& child : node.Children("-TAlgo")) {
         AlgoConfig algo(general, interlaced);
-        if (algo.Init(child, defaultInMap) != 0) {
+        if (algo.Init(child, defaultInMap, "Algo " + std::to_string(algos.size() + 1) + " of " + where) != 0) {
             TARV_LOGE("parse algo fail");
             return -1;
         }

@@ -23,7 +23,8 @@ ParseXml FindSceneNode(const ParseXml& section, const std::string& name, bool (*
     return {};
 }
 
-bool CreateChains(const std::vector<ParseXml>& nodes, int (*create)(const ParseXml&), std::vector<int>& uids) {
+template <typename Create>
+bool CreateChains(const std::vector<ParseXml>& nodes, Create create, std::vector<int>& uids) {
     for (const ParseXml& node : nodes) {
         const int uid = create(node);
         if (uid == NO_CHAIN) {
@@ -121,7 +122,11 @@ int TarvScene::ParseSceneAlgoConfigs(const ParseXml& node) {
 }
 
 int TarvScene::ParseAlgoConfigs(const ParseXml& node, const std::string& name) {
-    if (!CreateChains(node.Children("-TAlgoChain"), AlgoChainConfig::Create, GetScene(name)->algoChains)) {
+    int number = 0;
+    const auto create = [&](const ParseXml& chain) {
+        return AlgoChainConfig::Create(chain, "AlgoChain " + std::to_string(++number) + " of scene " + name);
+    };
+    if (!CreateChains(node.Children("-TAlgoChain"), create, GetScene(name)->algoChains)) {
         TARV_LOGE("parse algo chain for %{public}s fail", name);
         return -1;
     }

@@ -136,24 +136,32 @@ TEST_F(AlgoConfigTest, AMalformedChainIsRefusedWithItsReason) {
 TEST_F(AlgoConfigTest, AMalformedStepFailsItsChain) {
     const std::string badMap = "parse channels fail for AlgoLib->a->m";
     const std::string badFormat = "parse format fail for AlgoLib->a->m";
+    const std::string inStep = "in Algo 1 of an AlgoChain";
+    const std::string inMap = "in channels of Algo 1 of an AlgoChain";
+    const std::string inFormat = "in format of Algo 1 of an AlgoChain";
     const struct {
         std::string step;
         Lines errors;
     } cases[] = {
-        {"<Algo name='a' module='m'/>", {"get algo class prop value fail"}},
-        {"<Algo class='AlgoLib' module='m'/>", {"get algo name prop value fail"}},
-        {"<Algo class='AlgoLib' name='a'/>", {"get algo module prop value fail"}},
-        {LibStep("a", "m", "<channels map='main'/>"), {"get algo AlgoLib->a->m format dir prop value fail", badMap}},
-        {LibStep("a", "m", MapXml("inout", "main")), {"algo AlgoLib->a->m format dir value inout is invalid", badMap}},
-        {LibStep("a", "m", "<channels dir='in'/>"), {"get algo AlgoLib->a->m map prop value fail", badMap}},
+        {"<Algo name='a' module='m'/>", {"get algo class prop value fail", inStep}},
+        {"<Algo class='AlgoLib' module='m'/>", {"get algo name prop value fail", inStep}},
+        {"<Algo class='AlgoLib' name='a'/>", {"get algo module prop value fail", inStep}},
+        {LibStep("a", "m", "<channels map='main'/>"),
+         {"get algo AlgoLib->a->m format dir prop value fail", badMap, inMap}},
+        {LibStep("a", "m", MapXml("inout", "main")),
+         {"algo AlgoLib->a->m format dir value inout is invalid", badMap, inMap}},
+        {LibStep("a", "m", "<channels dir='in'/>"), {"get algo AlgoLib->a->m map prop value fail", badMap, inMap}},
         {LibStep("a", "m", MapXml("in", "main"), "submodule='true'"),
-         {"algo AlgoLib->a->m is sub module in and out chmap must be config"}},
+         {"algo AlgoLib->a->m is sub module in and out chmap must be config", inStep}},
         {LibStep("a", "m", FormatXml("in", "2147483648", FormatAttrs())),
-         {"algo AlgoLib->a->m format channel_no prop value 2147483648 not number", badFormat}},
+         {"algo AlgoLib->a->m format channel_no prop value 2147483648 not number", badFormat, inFormat}},
         {LibStep("a", "m", MapXml("out", "main,top") + FormatXml("in", "0,1", FormatAttrs())),
-         {"algo AlgoLib->a->m format channel_no prop value 1 over channels 1", badFormat}},
+         {"algo AlgoLib->a->m format channel_no prop value 1 over channels 1", badFormat, inFormat}},
         {LibStep("a", "m", FormatXml("in", "", "")),
-         {"get bit_width prop of algo chain format fail", "parse algo AlgoLib->a->m format failed", badFormat}},
+         {"get bit_width prop of algo chain format fail", "parse algo AlgoLib->a->m format failed", badFormat,
+          inFormat}},
+        {PrepareStep() + "<Algo class='AlgoLib' name='a' mdoule='m'/>",
+         {"get algo module prop value fail", "in Algo 2 of an AlgoChain"}},
     };
     for (auto row : cases) {
         EXPECT_EQ(Load(ChainXml{.steps = row.step}.Text()), -1);

@@ -119,6 +119,8 @@ TEST_F(TarvHostTest, GivesOneMessageAndFailsForEachKindOfBadInput) {
     WriteFile("full/keep", "mine");
     MakePhone("broken", "</Scenes>", "</Scene>");
     MakePhone("misspelt", "thirdmodem=1", "thirdmoden=1");
+    MakePhone("mdoule", R"(module="gain_module")", R"(mdoule="gain_module")");
+    MakePhone("dri", R"(<channels dir="out")", R"(<channels dri="out")");
     MakePhone("lacking", "name=\"aec\"", "name=\"absent\"");
     MakePhone("echoing", "playback=\"false\"", "playback=\"false\" devices=\"0x1\"");
 
@@ -137,6 +139,10 @@ TEST_F(TarvHostTest, GivesOneMessageAndFailsForEachKindOfBadInput) {
         {"--phone broken --out broken/call", "is inside the phone"},
         {"--phone broken", "mismatched tag"},
         {"--phone misspelt", "invalid factor key thirdmoden in expression \"satellite call\" of group primary"},
+        {"--phone mdoule", "get algo module prop value fail in Algo 2 of AlgoChain 1 of scene VoipScene"},
+        {"--phone dri",
+         "get algo AlgoLib->aec->aec_module format dir prop value fail in channels of Algo 2 of AlgoChain 2 of scene "
+         "VoipScene"},
         {"--phone lacking", "the capture chain of VoipScene could not be built"},
         {"--phone echoing", "the echo dropped by 0.0 dB"},
     };

@@ -148,6 +148,22 @@ TEST_F(SceneEngineTest, RefusesABrokenScenesSection) {
     }
 }
 
+TEST_F(SceneEngineTest, NamesTheSceneTheChainAndTheStepOfABrokenStep) {
+    const auto chain = [](const std::string& step) {
+        return "<AlgoChain playback='true' interlaced='true'><channels map='left'/><format bit_width='16' "
+               "frame_tms='10' sample_rate='48000'/><Algo class='AlgoPrepare' name='prepare' module=''/>" +
+               step + "</AlgoChain>";
+    };
+    WriteConfig(
+        Scenes(Scene("SosScene", 1, chain("")) +
+               Scene("LvmScene", 2,
+                     chain("") +
+                         chain("<Algo class='AlgoLib' name='a' module='m'><channels dri='in' map='left'/></Algo>"))) +
+        "<expressions/>");
+    EXPECT_EQ(InitTarvAudio(&hal.info), -1);
+    EXPECT_THAT(Starting("E in ", TakeLog()), ElementsAre("E in channels of Algo 2 of AlgoChain 2 of scene LvmScene"));
+}
+
 TEST_F(SceneEngineTest, FindsASceneSettingInALaterListing) {
     Boot(Scenes(Scene("SoundEnhanceScene", 1) +
                 Scene("SoundEnhanceScene", 1, "<Configs><enhanceSwitch enhanceEnable='true'/></Configs>")));
