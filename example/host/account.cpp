@@ -48,11 +48,9 @@ std::vector<std::string> Distinct(const Lines& lines, Test test) {
     return texts;
 }
 
-// Three errors are no mistake of the user's: the Vesk platform has no loop streams and so no SoundBoostScene, and a
-// period is late whenever the workstation is busy.
+// A late period is no mistake of the user's: it comes whenever the workstation is busy.
 bool IsMistake(const LogBook::Line& line) {
-    return line.level == LOG_ERROR && line.text != "create loop stream fail" &&
-           line.text != "invalid scene name SoundBoostScene" && line.text.find(" process used ") == std::string::npos;
+    return line.level == LOG_ERROR && line.text.find(" process used ") == std::string::npos;
 }
 
 }  // namespace

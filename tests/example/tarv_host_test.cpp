@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 
 #include <sndfile.hh>
+#include <sstream>
 
 #include "host/phone.h"
 #include "support/phone_test.h"
@@ -66,6 +67,11 @@ TEST_F(TarvHostTest, RunsTheCallAndTellsWhatHappened) {
     EXPECT_THAT(out, Not(AnyOf(HasSubstr("errors"), HasSubstr("no chain fits"))));
     EXPECT_EQ(err, "");
     EXPECT_THAT(ReadFile("call/library.log"), HasSubstr("tarv audio init ok"));
+    // On its own platform the example logs no error. A late period is the workstation's.
+    std::istringstream log(ReadFile("call/library.log"));
+    for (std::string line; std::getline(log, line);) {
+        EXPECT_THAT(line, AnyOf(Not(StartsWith("E ")), HasSubstr(" process used ")));
+    }
 
     // The last second of the files bears the account out: 15 dB is a factor of 32.
     const auto energy = [this](const char* name) {
@@ -172,6 +178,10 @@ TEST_F(TarvHostTest, NamesAMistakeThatTheLibraryRunsWithAndEachErrorOnce) {
          "errors      unknown in_device AUDIO_DEVICE_IN_BAK_MIC in expression \"voip hands-free microphone\" of group "
          "primary\n",
          1},
+        {R"(<Scene name="LvmScene" priority="130"/>)",
+         R"(<Scene name="SoundBoostScene" priority="130"><Configs><LoopStream in_pcm_config="1,48000,240,2,0" )"
+         R"(out_pcm_config="2,48000,240,2,0"/></Configs></Scene>)",
+         "errors      create loop stream fail\n              invalid scene name SoundBoostScene\n", 1},
         {R"(frame_tms="10")", R"(frame_tms="20")", "capture     no chain fits\n", 2},
         {R"(playback="true" interlaced)", R"(playback="true" devices="0x1" interlaced)", "playback    no chain fits\n",
          1},
