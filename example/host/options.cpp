@@ -1,5 +1,6 @@
 #include "host/options.h"
 
+#include <sstream>
 #include <stdexcept>
 
 namespace tarv::example {
@@ -7,15 +8,18 @@ namespace tarv::example {
 const char* const USAGE = R"(Usage: tarv-host [option]...
 
 Plays a phone's audio HAL and runs a VoIP call through libTarvAudio.so, on a scratch copy of a phone.
-Half-way, the call moves from the earpiece to the speaker.
+The call plays one channel, and captures one microphone beside an echo reference, whatever the phone has;
+so a capture chain's channels are a microphone and ec, such as main,ec. Half-way, the call moves from the
+earpiece to the speaker.
 
   --far FILE    play this WAV file as the far end, in place of generated speech:
-                mono, at 8, 16, 32 or 48 kHz, a second or longer
+                mono, at 8, 16, 32 or 48 kHz, lasting between a second and an hour
   --mic FILE    take this WAV file as the microphone, in place of a simulated echo;
                 needs --far, and the same rate
   --phone DIR   use this phone's tree in place of example/phone; it is only read
   --set TEXT    set parameters once the call is up, such as 'gain_percent=50;proximity=on'; may be repeated
-  --ask KEYS    ask for parameters before the call ends, such as gain_percent; may be repeated
+  --ask KEYS    ask for parameters before the call ends, such as 'gain_percent;ASR_AEC', and show
+                each key's answer on a row of its own; may be repeated
   --dump        have the library dump the audio after every step of its chains
   --out DIR     write to this new or empty directory, in place of a new one in the build's calls/
   --help        show this text
@@ -45,7 +49,13 @@ Options ParseOptions(std::span<char*> arguments) {
         } else if (name == "--set") {
             options.settings.emplace_back(value());
         } else if (name == "--ask") {
-            options.questions.emplace_back(value());
+            // The library gives one answer to a text, however many keys it holds.
+            std::istringstream keys(value());
+            for (std::string key; std::getline(keys, key, ';');) {
+                if (!key.empty()) {
+                    options.questions.push_back(key);
+                }
+            }
         } else if (name == "--out") {
             options.out = value();
         } else if (name == "--dump") {

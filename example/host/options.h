@@ -16,7 +16,7 @@ struct Options {
     std::filesystem::path microphone;
     std::filesystem::path out;
     std::vector<std::string> settings;
-    std::vector<std::string> questions;
+    std::vector<std::string> questions;  // a key each
     bool dump = false;
     bool help = false;
 };

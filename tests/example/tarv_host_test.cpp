@@ -90,13 +90,15 @@ TEST_F(TarvHostTest, TakesTheUsersAudioAndParameters) {
     WriteWav("far.wav", 16000, 1000, 1, 20050);
     WriteWav("mic.wav", 16000, 7, 1, 30000);
 
-    ASSERT_EQ(Run("--far far.wav --mic mic.wav --set gain_percent=50 --ask gain_percent --ask none --dump --out call"),
+    ASSERT_EQ(Run("--far far.wav --mic mic.wav --set gain_percent=50 --ask gain_percent --ask 'none;ASR_AEC' --dump "
+                  "--out call"),
               0)
         << out << err;
 
     EXPECT_EQ(ReadWav("call/played.wav"), Samples(20000, 500));
     EXPECT_EQ(ReadWav("call/microphone.wav"), Samples(20000, 7));
-    EXPECT_THAT(out, AllOf(HasSubstr("gain_percent: 50\n"), HasSubstr("none: no answer\n")));
+    EXPECT_THAT(out, AllOf(HasSubstr("asked       gain_percent: 50\n"), HasSubstr("asked       none: no answer\n"),
+                           HasSubstr("asked       ASR_AEC: OFF\n")));
     EXPECT_THAT(List("call/phone/data/vendor/log/audio_logs/audio_hook"),
                 ElementsAre(StartsWith("pcm_in_"), StartsWith("pcm_out_")));
 }
@@ -214,6 +216,10 @@ TEST_F(TarvHostTest, DoesNotTakeALatePeriodForAMistake) {
 TEST_F(TarvHostTest, ExplainsItsOptions) {
     EXPECT_EQ(Run("--help"), 0);
     EXPECT_THAT(out, StartsWith("Usage: tarv-host"));
+    for (const char* told : {"one microphone beside an echo reference, whatever the phone has",
+                             "between a second and an hour", "'gain_percent;ASR_AEC'", "each key's answer"}) {
+        EXPECT_THAT(out, HasSubstr(told));
+    }
 }
 
 }  // namespace
