@@ -72,7 +72,8 @@ int GetTarvOutDeviceByGroup(audio_io_handle_t handle, audio_devices_t device, co
 int GetTarvInDevice(audio_io_handle_t handle, audio_devices_t device, char* key, int keyLen);
 int GetTarvInDeviceByGroup(audio_io_handle_t handle, audio_devices_t device, const char* group, char* key, int keyLen);
 
-/* Null past the last group. The text is valid until DeInitTarvAudio. */
+/* Null past the last group. "primary" comes once for each of its expressions, and any other group once for each of its
+ * ExpressionGroup elements. The text is valid until DeInitTarvAudio. */
 const char* GetExprGroupName(int index);
 
 /* Whether `name` is the scene that wins for the stream: the active one with the lowest priority number. */
