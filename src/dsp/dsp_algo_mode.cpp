@@ -128,7 +128,11 @@ DspAlgoMode::Message DspAlgoMode::CreateXmlMsg(DspMsgId id, const DspMsgAttr& ms
         return nullptr;
     }
     const std::vector<uint8_t> bytes = file.GetValue(place, scene);
-    return bytes.empty() ? nullptr : factory.Create(id, bytes, msgAttr);
+    if (bytes.empty()) {
+        TARV_LOGE("xml value size error for %{public}s", scene);
+        return nullptr;
+    }
+    return factory.Create(id, bytes, msgAttr);
 }
 
 int DspAlgoMode::In(const SendFunc& send) {

@@ -131,7 +131,7 @@ TEST_F(DspAlgoModeTest, TakesTheBytesOfItsPlaceAndSceneFromASoundParameterFile) 
         {"<VENDOR NAME='OTHER'/><VENDOR NAME='NONE'><PLACE NAME='CAR'/><PLACE NAME='IN_NORMAL_ROOM'>" + near +
              "</PLACE></VENDOR>",
          "0100ffff"},
-        {Room(near, "FORMAT='FormatBit32'"), "", "E place IN_NORMAL_ROOM mode m in fail"},
+        {Room(near, "FORMAT='FormatBit32'"), "", "E xml value size error for near"},
         {"<LIB/>" + Room(near), "", "E lib version config error"},
         {"<LIB LIB_VERSION='1'/><PARA/>" + Room(near), "", "E para version config error"},
         {"<unclosed>", "", "E xml file zone is not valid"},
