@@ -112,7 +112,16 @@ void HifiLogDump::AddListing(std::string path) {
 }
 
 void HifiLogDump::DumpFiles::MakeRoom() {
-    while (names.size() >= MAX_COPIES) {
+    KeepAtMost(MAX_COPIES - 1);
+}
+
+void HifiLogDump::DumpFiles::Add(std::string path) {
+    names.push_back(std::move(path));
+    KeepAtMost(MAX_COPIES);
+}
+
+void HifiLogDump::DumpFiles::KeepAtMost(size_t count) {
+    while (names.size() > count) {
         DeleteHifiLogByName(names.front());
         names.pop_front();
     }

@@ -38,9 +38,12 @@ private:
     public:
         // Deletes the oldest files, so that the next one keeps the number of files on disk within the limit.
         void MakeRoom();
-        void Add(std::string path) { names.push_back(std::move(path)); }
+        // Also deletes the oldest beyond the limit, which files that were made at once can pass.
+        void Add(std::string path);
 
     private:
+        void KeepAtMost(size_t count);
+
         std::deque<std::string> names;
     };
 
