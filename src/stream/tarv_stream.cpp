@@ -256,8 +256,8 @@ void TarvStream::SetDumpParameters(const StrParams& params) {
     }
 }
 
-// While the property stands, every period comes here and the next two. They must then neither write what the audio
-// threads share nor wait for the other direction's pool, unless some stream has a dump to start or stop.
+// While the property stands, every period comes to RequestDumps or WithdrawDumps. They must then neither write what the
+// audio threads share nor wait for the other direction's pool, unless some stream has a dump to start or stop.
 void TarvStream::RequestDumps(DumpRequest request) {
     const bool requested = (dumpSign & request) == 0 && (dumpSign.fetch_or(request) & request) == 0;
     if (requested || HasDumpsToStart()) {

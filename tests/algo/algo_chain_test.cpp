@@ -250,6 +250,11 @@ TEST_F(AlgoChainTest, ParametersReachEveryStepAndTheFirstAnswerCounts) {
     EXPECT_EQ(chain.GetParameters(StrParams("twice")), "twice");
     EXPECT_EQ(chain.GetParameters(StrParams("twice;increment")), "increment");
     EXPECT_EQ(chain.GetParameters(StrParams("other")), "");
+
+    Build({.steps = PrepareStep() + FakeStep("parameters_only")});
+    TakeNotes();
+    chain.SetParameters(StrParams("c=2"));
+    EXPECT_THAT(TakeNotes(), ElementsAre("parameters_only.set_parameters c=2"));
 }
 
 TEST_F(AlgoChainTest, OnlyAChangeOfDevicesReachesTheSteps) {
