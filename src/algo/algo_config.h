@@ -61,7 +61,7 @@ private:
     int ParseChannelMaps(const ParseXml& node, const ChannelMap& defaultInMap, const std::string& where);
     int ParseChannelMap(const ParseXml& node);
     int CheckChannelMap(const ChannelMap& defaultInMap);
-    int ParseFormat(const ParseXml& node);
+    int ParseFormat(const ParseXml& node, const std::string& where);
     int ParseDir(const ParseXml& node, Direction& dir) const;
     int ParseChannelNo(const ParseXml& node, Direction dir, std::vector<uint32_t>& channels) const;
     uint32_t GetMaxChannels(Direction dir) const;
@@ -110,7 +110,7 @@ private:
     int Init(const ParseXml& node, const std::string& where);
     int ParseAttr(const ParseXml& node);
     int ParseMap(const ParseXml& node);
-    static int ParseFormat(const ParseXml& node, AlgoFormat& general);
+    static int ParseFormat(const ParseXml& node, AlgoFormat& general, const std::string& where);
     int ParseAlgos(const ParseXml& node, const AlgoFormat& general, const std::string& where);
     int CheckNeighborAlgoFormat() const;
     int CheckChainInOutFormat() const;

@@ -18,6 +18,21 @@ int RefuseStep(const char* element, const std::string& where) {
     return -1;
 }
 
+// Such a format is kept as it is, but no stream has it, so its chain is never chosen.
+void ReportUnfitFormat(const ParseXml& node, const AlgoFormat& format, const std::string& where) {
+    constexpr uint32_t BIT_WIDTHS[] = {8, 16, 24, 32};
+    const std::pair<const char*, bool> attributes[] = {
+        {"bit_width", std::ranges::count(BIT_WIDTHS, format.BitWidth()) == 0},
+        {"frame_tms", format.FrameTms() == 0},
+        {"sample_rate", std::ranges::count(format.SupportRates(), 0) != 0},
+    };
+    for (const auto& [attribute, unfit] : attributes) {
+        if (std::string value; unfit && node.GetPropValue(attribute, value) == 0) {
+            TARV_LOGE("invalid %{public}s %{public}s in format of %{public}s", attribute, value, where);
+        }
+    }
+}
+
 }  // namespace
 
 int AlgoConfig::Init(const ParseXml& node, const ChannelMap& defaultInMap, const std::string& where) {
@@ -32,7 +47,7 @@ int AlgoConfig::Init(const ParseXml& node, const ChannelMap& defaultInMap, const
         return -1;
     }
     for (const ParseXml& child : node.Children("-Tformat")) {
-        if (ParseFormat(child) != 0) {
+        if (ParseFormat(child, where) != 0) {
             TARV_LOGE("parse format fail for %{public}s", FullName());
             return RefuseStep("format of ", where);
         }
@@ -84,7 +99,7 @@ int AlgoConfig::CheckChannelMap(const ChannelMap& defaultInMap) {
     return 0;
 }
 
-int AlgoConfig::ParseFormat(const ParseXml& node) {
+int AlgoConfig::ParseFormat(const ParseXml& node, const std::string& where) {
     Direction dir;
     std::vector<uint32_t> channels;
     if (ParseDir(node, dir) != 0 || ParseChannelNo(node, dir, channels) != 0) {
@@ -95,6 +110,7 @@ int AlgoConfig::ParseFormat(const ParseXml& node) {
         TARV_LOGE("parse algo %{public}s format failed", FullName());
         return -1;
     }
+    ReportUnfitFormat(node, format, where);
     for (const uint32_t channel : channels) {
         if (dir.in && channel < inMap.size()) {
             inFormats[channel] = format;
@@ -172,7 +188,7 @@ int AlgoChainConfig::Create(const ParseXml& xml, const std::string& where) {
 
 int AlgoChainConfig::Init(const ParseXml& node, const std::string& where) {
     AlgoFormat general;
-    if (ParseAttr(node) != 0 || ParseMap(node) != 0 || ParseFormat(node, general) != 0 ||
+    if (ParseAttr(node) != 0 || ParseMap(node) != 0 || ParseFormat(node, general, where) != 0 ||
         ParseAlgos(node, general, where) != 0) {
         return -1;
     }
@@ -205,7 +221,7 @@ int AlgoChainConfig::ParseMap(const ParseXml& node) {
     return 0;
 }
 
-int AlgoChainConfig::ParseFormat(const ParseXml& node, AlgoFormat& general) {
+int AlgoChainConfig::ParseFormat(const ParseXml& node, AlgoFormat& general, const std::string& where) {
     const ParseXml child = node.Child("-Tformat");
     if (!child.IsValid()) {
         TARV_LOGE("get algo chain general format node failed");
@@ -215,6 +231,7 @@ int AlgoChainConfig::ParseFormat(const ParseXml& node, AlgoFormat& general) {
         TARV_LOGE("parse algo chain general format failed");
         return -1;
     }
+    ReportUnfitFormat(child, general, where);
     return 0;
 }
 

@@ -170,6 +170,32 @@ TEST_F(AlgoConfigTest, AMalformedStepFailsItsChain) {
     }
 }
 
+TEST_F(AlgoConfigTest, AFormatThatNoStreamHasIsTakenAndNamed) {
+    const std::string inChain = " in format of an AlgoChain";
+    const std::string inStep = " in format of Algo 1 of an AlgoChain";
+    const struct {
+        std::string format;
+        std::string children;
+        Lines errors;
+    } cases[] = {
+        {FormatAttrs("2000", 0), "", {"invalid frame_tms 0" + inChain}},
+        {FormatAttrs("0"), "", {"invalid sample_rate 0" + inChain}},
+        {FormatAttrs("16000,0"), "", {"invalid sample_rate 16000,0" + inChain}},
+        {FormatAttrs("2000", 1, 12), "", {"invalid bit_width 12" + inChain}},
+        {FormatAttrs(),
+         FormatXml("in,out", "", FormatAttrs("0", 0, 0)),
+         {"invalid bit_width 0" + inStep, "invalid frame_tms 0" + inStep, "invalid sample_rate 0" + inStep}},
+        {FormatAttrs("8000", 20, 8), FormatXml("in", "", FormatAttrs("8000", 20, 8)), {}},
+        {FormatAttrs("2000", 1, 24), "", {}},
+        {FormatAttrs("2000", 1, 32), "", {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.format + row.children);
+        EXPECT_NE(Load(ChainXml{.steps = LibStep("a", "m", row.children), .format = row.format}.Text()), NO_CHAIN);
+        EXPECT_EQ(TakeErrors(), row.errors);
+    }
+}
+
 TEST_F(AlgoConfigTest, NeighboursMustAgreeByIndexAndTheEndsByName) {
     const auto narrow = [](const std::string& dir, const std::string& channels) {
         return FormatXml(dir, channels, FormatAttrs("8000"));

@@ -75,19 +75,21 @@ TEST_F(AlgoTest, WhatAModuleLeavesUnwrittenIsSilence) {
 }
 
 TEST_F(AlgoTest, AFormatTooLargeToDescribeFailsTheBuildBeforeAModuleSeesIt) {
-    const std::string formats[] = {
-        FormatAttrs("1073742824", 2),  // in 32 bits, the size comes round to 4 bytes
-        FormatAttrs("1073741824", 1),  // or turns negative
-        FormatAttrs("1000", 32768),    // the size fits, but a module would be told -32768 ms
-        FormatAttrs("1000", 1, 32768),
+    const std::pair<std::string, Lines> formats[] = {
+        {FormatAttrs("1073742824", 2), {}},  // in 32 bits, the size comes round to 4 bytes
+        {FormatAttrs("1073741824", 1), {}},  // or turns negative
+        {FormatAttrs("1000", 32768), {}},  // the size fits, but a module would be told -32768 ms
+        {FormatAttrs("1000", 1, 32768), {"invalid bit_width 32768 in format of Algo 2 of an AlgoChain"}},
     };
-    for (const std::string& format : formats) {
+    for (const auto& [format, unfit] : formats) {
         SCOPED_TRACE(format);
         for (const char* dir : {"in", "out"}) {
             const std::string children = MapXml("in,out", "main,ec") + FormatXml(dir, "1", format);
             Build({.steps = PrepareStep() + FakeStep("increment", children)});
 
-            EXPECT_THAT(TakeErrors(), ElementsAre("stream 7, algo fake_algo_increment port 1 is too large"));
+            Lines errors = unfit;
+            errors.push_back("stream 7, algo fake_algo_increment port 1 is too large");
+            EXPECT_EQ(TakeErrors(), errors);
             EXPECT_THAT(Period({1, 2}), ElementsAre(1, 2));
         }
         EXPECT_THAT(TakeNotes(), IsEmpty());

@@ -99,18 +99,23 @@ TEST_F(BufConvertTest, ALayoutThatCannotBeMappedIsRefused) {
         bool interlaced;
         std::string children;
         std::string error;
+        Lines unfit;
     } cases[] = {
         {true, MapXml("out", "top") + narrow("0"), "in format != out format for port 0"},
         {true, narrow("1"), "in format != out format for port 1"},
         {false, narrow("1"), "in port 1 format != out port 1 format"},
         {true, MapXml("out", "main,top"), "cannot map out channel top"},
         {true, MapXml("out", "main,ec,ec"), "cannot map out channel ec"},
-        {true, FormatXml("in,out", "", FormatAttrs("2000", 1, 4)), "cannot map out channel main"},
+        {true,
+         FormatXml("in,out", "", FormatAttrs("2000", 1, 4)),
+         "cannot map out channel main",
+         {"invalid bit_width 4 in format of Algo 1 of an AlgoChain"}},
     };
-    for (const auto& row : cases) {
+    for (auto row : cases) {
         Build({"main,ec", PrepareStep(row.children), row.interlaced});
-        EXPECT_THAT(TakeErrors(), ElementsAre("AlgoPrepare stream 7: " + row.error,
-                                              "stream 7, algo prepare_ init fail for scene VoipScene"));
+        row.unfit.insert(row.unfit.end(), {"AlgoPrepare stream 7: " + row.error,
+                                           "stream 7, algo prepare_ init fail for scene VoipScene"});
+        EXPECT_EQ(TakeErrors(), row.unfit);
         EXPECT_THAT(Period({1, 2, 3, 4}), ElementsAre(1, 2, 3, 4));
     }
 }
