@@ -80,16 +80,17 @@ int Algo::GetPortBufferSize(bool in, int port) const {
     const AlgoFormat format = GetPortFormat(in, port);
     const int channels = GetPortChannels(in, port);
 
-    // A module is told these three in 16 bits, and works out the same product in 32.
-    if (std::max<int64_t>({format.BitWidth(), format.FrameTms(), channels}) > INT16_MAX) {
+    // A module is told these three in 16 bits, and counts its frames from the rate times the milliseconds in 32.
+    const int64_t rateTimesMs = int64_t{format.Rate()} * format.FrameTms();
+    if (std::max<int64_t>({format.BitWidth(), format.FrameTms(), channels}) > INT16_MAX || rateTimesMs > INT32_MAX) {
         return TOO_LARGE;
     }
-    int bytesTimesMs = static_cast<int>(format.BitWidth() / CHAR_BIT) * channels;
-    if (__builtin_mul_overflow(bytesTimesMs, int64_t{format.Rate()} * format.FrameTms(), &bytesTimesMs) ||
-        bytesTimesMs < 0) {
+    // Whole frames, as a module counts them, also where the milliseconds end within a frame.
+    int bytes = static_cast<int>(format.BitWidth() / CHAR_BIT) * channels;
+    if (__builtin_mul_overflow(bytes, rateTimesMs / MS_PER_SECOND, &bytes) || bytes < 0) {
         return TOO_LARGE;
     }
-    return static_cast<int>(bytesTimesMs / MS_PER_SECOND);
+    return bytes;
 }
 
 }  // namespace tarv

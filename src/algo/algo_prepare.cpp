@@ -4,6 +4,7 @@
 #include "algo/algo.h"
 #include "algo/buf_convert.h"
 #include "utils/log.h"
+#include "utils/misc_helps.h"
 
 namespace tarv {
 
@@ -22,8 +23,9 @@ public:
 private:
     // In bytes.
     struct Extent {
-        size_t period = 0;
+        size_t period = 0;  // whole frames
         size_t frame = 0;
+        size_t tooLong = 0;  // a frame past the milliseconds, which can end within a frame
     };
 
     int InitConvert();
@@ -61,8 +63,13 @@ int AlgoPrepare::InitConvert() {
 AlgoPrepare::Extent AlgoPrepare::GetInExtent(int ports) const {
     Extent extent;
     for (int port = 0; port < ports; ++port) {
+        const AlgoFormat format = GetPortFormat(true, port);
+        const size_t frame = size_t{format.BitWidth()} / CHAR_BIT * GetPortChannels(true, port);
+        // The milliseconds end this many thousandths of a frame past the whole frames.
+        const auto thousandths = static_cast<size_t>(int64_t{format.Rate()} * format.FrameTms() % MS_PER_SECOND);
         extent.period += GetInPortBufSize(port);
-        extent.frame += size_t{GetPortFormat(true, port).BitWidth()} / CHAR_BIT * GetPortChannels(true, port);
+        extent.frame += frame;
+        extent.tooLong += GetInPortBufSize(port) + frame * thousandths / MS_PER_SECOND + frame;
     }
     return extent;
 }
@@ -70,7 +77,7 @@ AlgoPrepare::Extent AlgoPrepare::GetInExtent(int ports) const {
 // A chain is chosen without regard to the channel count, so a stream can bring more than the ports hold.
 bool AlgoPrepare::Accepts(RawBufs period) {
     const Extent& wanted = period.size() > 1 ? besideReference : alone;
-    if (wanted.frame == 0 || period.front().size < wanted.period + wanted.frame) {
+    if (wanted.frame == 0 || period.front().size < wanted.tooLong) {
         return true;
     }
     if (!std::exchange(reportedTooLong, true)) {

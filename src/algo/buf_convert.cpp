@@ -209,7 +209,10 @@ void InterlacedBufConvert::Convert(RawBufs raws, buffer_t* ports) const {
         return;
     }
     if (singleCopy) {
-        if (memcpy_s(ports->data[ALGO_PORT_MAIN], ports->size[ALGO_PORT_MAIN], raws[0].data, raws[0].size) != 0) {
+        // The whole frames that both hold, as the runs take them.
+        const size_t bytes = std::min(raws[0].size, static_cast<size_t>(std::max(ports->size[ALGO_PORT_MAIN], 0))) /
+                             frameSize * frameSize;
+        if (memcpy_s(ports->data[ALGO_PORT_MAIN], ports->size[ALGO_PORT_MAIN], raws[0].data, bytes) != 0) {
             TARV_LOGE("AlgoPrepare: memcpy_s fail");
         }
         return;

@@ -32,7 +32,10 @@ TEST_F(AlgoTest, PortsFollowTheMapsAndFormats) {
          {320, 960, 960}},
         {"no reference out", {"main,ec,ec", PrepareStep(MapXml("out", "main"))}, {4, 8}, {4}},
         {"several rates", {.steps = PrepareStep(), .format = FormatAttrs("16000,48000", 10, 32)}, {1920}, {1920}},
-        {"a fraction of a frame", {.steps = PrepareStep(), .format = FormatAttrs("44100", 5, 24)}, {661}, {661}},
+        // Whole frames, where the milliseconds are not: 220.5, 220.5 and 110.25 frames.
+        {"24 bits at 44100 Hz", {.steps = PrepareStep(), .format = FormatAttrs("44100", 5, 24)}, {660}, {660}},
+        {"22050 Hz", {.steps = PrepareStep(), .format = FormatAttrs("22050", 10)}, {440}, {440}},
+        {"stereo at 11025 Hz", {"left,right", PrepareStep(), true, true, FormatAttrs("11025", 10)}, {440}, {440}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
@@ -76,8 +79,8 @@ TEST_F(AlgoTest, WhatAModuleLeavesUnwrittenIsSilence) {
 
 TEST_F(AlgoTest, AFormatTooLargeToDescribeFailsTheBuildBeforeAModuleSeesIt) {
     const std::pair<std::string, Lines> formats[] = {
-        {FormatAttrs("1073742824", 2), {}},  // in 32 bits, the size comes round to 4 bytes
-        {FormatAttrs("1073741824", 1), {}},  // or turns negative
+        {FormatAttrs("1073742824", 2), {}},  // a module's 32 bits of rate times milliseconds would run over
+        {FormatAttrs("2147483", 1000, 32760), {"invalid bit_width 32760 in format of Algo 2 of an AlgoChain"}},
         {FormatAttrs("1000", 32768), {}},  // the size fits, but a module would be told -32768 ms
         {FormatAttrs("1000", 1, 32768), {"invalid bit_width 32768 in format of Algo 2 of an AlgoChain"}},
     };

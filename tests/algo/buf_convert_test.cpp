@@ -120,11 +120,11 @@ TEST_F(BufConvertTest, ALayoutThatCannotBeMappedIsRefused) {
     }
 }
 
-TEST_F(BufConvertTest, TheSingleCopyRefusesAPeriodThatIsPartOfAFrameLongerThanThePort) {
-    Build({"main,top", PrepareStep()});
+TEST_F(BufConvertTest, TheSingleCopyTakesTheWholeFramesOfAPeriodThatIsPartOfAFrameLongerThanThePort) {
+    Build({"main,top", PrepareStep() + FakeStep("twice")});
 
-    EXPECT_THAT(Period({1, 2, 3, 4, 5}), ElementsAre(0, 0, 0, 0, 5));
-    EXPECT_THAT(TakeErrors(), ElementsAre("AlgoPrepare: memcpy_s fail"));
+    EXPECT_THAT(Period({1, 2, 3, 4, 5}), ElementsAre(2, 4, 6, 8, 5));
+    EXPECT_THAT(TakeErrors(), IsEmpty());
 }
 
 using Bytes = std::vector<uint8_t>;

@@ -3,6 +3,7 @@
 namespace tarv::test {
 namespace {
 
+using ::testing::Not;
 using ChainChoiceTest = StreamRig;
 
 // The mode chooses the stream's custom key.
@@ -138,6 +139,56 @@ TEST_F(ChainChoiceTest, AStereoStreamPassesAMonoChainUntouchedAndIsReportedOnce)
             CountLogged("E AlgoPrepare stream " + handle + ": the period has 1920 bytes, but the chain takes 960"), 1);
     }
     EXPECT_THAT(Write(OUT, Samples(MONO, 10)), Each(11));
+}
+
+// At 22050 Hz, 10 ms are 220.5 frames: the HAL's 221 frames choose the chain, whose ports hold 220.
+TEST_F(ChainChoiceTest, PortsHoldWholeFramesWhereTheMillisecondsDoNot) {
+    std::string planar = Chain("playback='true'", "left,right", "increment", "22050");
+    planar.replace(planar.find("interlaced='true'"), 17, "interlaced='false'");
+    BootWith(planar);
+    out.sample_rate = 22050;
+    out.period_size = 221;
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    Samples period(221, 1000);
+    period.resize(442, -1000);
+
+    // Each channel's block is a port long, so the right's begins with the left's last sample.
+    Samples expected(221, 1001);
+    expected.resize(440, -999);
+    expected.resize(442, -1000);
+    EXPECT_EQ(Write(OUT, period), expected);
+    EXPECT_TRUE(Logged("I stream 13, in ports=2,buf[0]=440,buf[1]=440"));
+}
+
+TEST_F(ChainChoiceTest, APeriodPartOfAFrameLongerThanItsChainIsProcessedInTheFramesThatThePortsHold) {
+    BootWith(PlayChain("increment") + Chain("playback='true'", "left", "increment", "22050"));
+    const struct {
+        const char* what;
+        uint32_t rate;
+        uint32_t frames;
+        size_t bytes;
+        size_t processed;  // samples
+    } cases[] = {
+        {"a byte more", 48000, 480, 1921, 960},
+        {"a sample more", 48000, 480, 1922, 960},
+        {"three bytes more", 48000, 480, 1923, 960},
+        {"221 frames for 220.5", 22050, 221, 442, 220},
+    };
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    TakeLog();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        out.sample_rate = row.rate;
+        out.period_size = row.frames;
+        Out(OUT, {TARV_OP_UPDATE});
+        Samples period(row.processed + 2, 10);
+        RefOutStream(OUT, TARV_OP_WRITE, period.data(), row.bytes);
+
+        Samples expected(row.processed, 11);
+        expected.resize(row.processed + 2, 10);
+        EXPECT_EQ(period, expected);
+        EXPECT_THAT(TakeLog(), Not(Contains(StartsWith("E "))));
+    }
 }
 
 TEST_F(ChainChoiceTest, TellsEachChainTheDevicesOfBothDirections) {
