@@ -97,8 +97,15 @@ std::vector<AlgoChain::OutPort> AlgoChain::GetOutPorts(const Algo& algo) const {
     return ports;
 }
 
+// For the step that is joining the chain. Tools read these names, so only a step that repeats the tag of an earlier one
+// also gets its position, which would otherwise share one file.
 std::string AlgoChain::GetAlgoDumpTag(const Algo& algo) const {
-    return (playback ? "out_after_" : "in_after_") + algo.Name() + "_" + algo.Module();
+    const auto tagOf = [this](const Algo& step) {
+        return (playback ? "out_after_" : "in_after_") + step.Name() + "_" + step.Module();
+    };
+    const std::string tag = tagOf(algo);
+    const bool repeated = std::ranges::any_of(steps, [&](const Step& step) { return tagOf(*step.algo) == tag; });
+    return repeated ? tag + "_step" + std::to_string(steps.size() + 1) : tag;
 }
 
 // Both buffers get the same ports, each large enough for every step's input and output.

@@ -73,6 +73,32 @@ TEST_F(DumpSwitchTest, ADumpThatStartsOnAStreamWithAChainDescribesIt) {
     }
 }
 
+TEST_F(DumpSwitchTest, EachStepHasAFileOfItsOwnThoughTwoShareANameAndAModule) {
+    const auto step = [](const std::string& module) {
+        return "<Algo class='AlgoLib' name='fake_algo' module='" + module + "'/>";
+    };
+    SetDumpProperty("true");
+    Play(
+        "<AlgoChain playback='true' interlaced='true'><channels map='left,right'/>"
+        "<format sample_rate='48000' bit_width='16' frame_tms='10'/>"
+        "<Algo class='AlgoPrepare' name='prepare' module='raw'/>" +
+        step("twice") + step("increment") + step("twice") + "</AlgoChain>");
+    Write(OUT, Samples(STEREO, 1));
+    Write(OUT, Samples(STEREO, 2));
+
+    // Periods of 1 and 2.
+    const std::tuple<const char*, int16_t, int16_t> files[] = {
+        {"out_after_fake_algo_twice_port0", 2, 4},
+        {"out_after_fake_algo_increment_port0", 3, 5},
+        {"out_after_fake_algo_twice_step4_port0", 6, 10},
+    };
+    for (const auto& [key, first, second] : files) {
+        const std::string dumped = Dumped("out_13", key);
+        EXPECT_EQ(dumped.size(), 2 * STEREO * sizeof(int16_t)) << key;
+        EXPECT_TRUE(dumped == BytesOf(Samples(STEREO, first)) + BytesOf(Samples(STEREO, second))) << key;
+    }
+}
+
 TEST_F(DumpSwitchTest, AStreamThatAPeriodSetsRunningDumpsFromTheNextCallOn) {
     SetDumpProperty("true");
     BootWith("");
