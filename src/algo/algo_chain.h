@@ -62,7 +62,7 @@ private:
     int GetMaxPortBufSize(int port) const;
     std::vector<int> GetPortBufSize() const;
     std::vector<OutPort> GetOutPorts(const Algo& algo) const;
-    std::string GetAlgoDumpTag(const Algo& algo) const;
+    std::string GetAlgoDumpTag(const Algo& algo) const;  // before the step joins `steps`
     static void DumpAlgoBuffer(StreamDump& dump, const Step& step, const buffer_t& ports);
     void CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw);
     bool EndsWithTheSpreadChannels() const;

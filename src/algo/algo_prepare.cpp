@@ -25,7 +25,7 @@ private:
     struct Extent {
         size_t period = 0;  // whole frames
         size_t frame = 0;
-        size_t tooLong = 0;  // a frame past the milliseconds, which can end within a frame
+        size_t tooLong = 0;  // a frame past the end of the milliseconds, rounded up to a byte
     };
 
     int InitConvert();
@@ -69,7 +69,7 @@ AlgoPrepare::Extent AlgoPrepare::GetInExtent(int ports) const {
         const auto thousandths = static_cast<size_t>(int64_t{format.Rate()} * format.FrameTms() % MS_PER_SECOND);
         extent.period += GetInPortBufSize(port);
         extent.frame += frame;
-        extent.tooLong += GetInPortBufSize(port) + frame * thousandths / MS_PER_SECOND + frame;
+        extent.tooLong += GetInPortBufSize(port) + (frame * thousandths + MS_PER_SECOND - 1) / MS_PER_SECOND + frame;
     }
     return extent;
 }

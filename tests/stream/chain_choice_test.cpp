@@ -161,18 +161,24 @@ TEST_F(ChainChoiceTest, PortsHoldWholeFramesWhereTheMillisecondsDoNot) {
 }
 
 TEST_F(ChainChoiceTest, APeriodPartOfAFrameLongerThanItsChainIsProcessedInTheFramesThatThePortsHold) {
-    BootWith(PlayChain("increment") + Chain("playback='true'", "left", "increment", "22050"));
+    BootWith(PlayChain("increment") + Chain("playback='true'", "left", "increment", "22050") +
+             Chain("playback='true'", "left", "increment", "11025") +
+             Chain("playback='false'", "main,ec", "increment", "22050"));
     const struct {
         const char* what;
         uint32_t rate;
         uint32_t frames;
         size_t bytes;
         size_t processed;  // samples
+        std::string error;
     } cases[] = {
-        {"a byte more", 48000, 480, 1921, 960},
-        {"a sample more", 48000, 480, 1922, 960},
-        {"three bytes more", 48000, 480, 1923, 960},
-        {"221 frames for 220.5", 22050, 221, 442, 220},
+        {"a byte more", 48000, 480, 1921, 960, ""},
+        {"a sample more", 48000, 480, 1922, 960, ""},
+        {"three bytes more", 48000, 480, 1923, 960, ""},
+        {"221 frames for 220.5", 22050, 221, 442, 220, ""},
+        {"111 frames for 110.25", 11025, 111, 222, 110, ""},
+        {"222 frames for 220.5", 22050, 222, 444, 0,
+         "E AlgoPrepare stream 13: the period has 444 bytes, but the chain takes 440"},
     };
     Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
     TakeLog();
@@ -181,14 +187,29 @@ TEST_F(ChainChoiceTest, APeriodPartOfAFrameLongerThanItsChainIsProcessedInTheFra
         out.sample_rate = row.rate;
         out.period_size = row.frames;
         Out(OUT, {TARV_OP_UPDATE});
-        Samples period(row.processed + 2, 10);
+        Samples period((row.bytes + 1) / sizeof(int16_t), 10);
         RefOutStream(OUT, TARV_OP_WRITE, period.data(), row.bytes);
 
         Samples expected(row.processed, 11);
-        expected.resize(row.processed + 2, 10);
+        expected.resize(period.size(), 10);
         EXPECT_EQ(period, expected);
-        EXPECT_THAT(TakeLog(), Not(Contains(StartsWith("E "))));
+        Lines errors = TakeLog();
+        std::erase_if(errors, [](const std::string& line) { return !line.starts_with("E "); });
+        EXPECT_EQ(errors, row.error.empty() ? Lines() : Lines{row.error});
     }
+
+    // A capture beside its echo reference, in the same way.
+    in.sample_rate = in.config.rate = 22050;
+    in.config.period_size = 221;
+    OpenAndAwaitChain(IN);
+    In(IN, {TARV_OP_START});
+    Samples captured(221, 10);
+    Samples echo(221, 20);
+    ReadInStreamData(IN, captured.data(), 442, echo.data(), 442);
+    Samples expected(220, 11);
+    expected.push_back(10);
+    EXPECT_EQ(captured, expected);
+    EXPECT_THAT(echo, Each(20));
 }
 
 TEST_F(ChainChoiceTest, TellsEachChainTheDevicesOfBothDirections) {
