@@ -18,17 +18,18 @@ int RefuseStep(const char* element, const std::string& where) {
     return -1;
 }
 
-// Such a format is kept as it is, but no stream has it, so its chain is never chosen.
+// Such a format is kept as it is. No stream has it, so a chain whose first step takes it is never chosen.
 void ReportUnfitFormat(const ParseXml& node, const AlgoFormat& format, const std::string& where) {
     constexpr uint32_t BIT_WIDTHS[] = {8, 16, 24, 32};
+    const std::vector<int>& rates = format.SupportRates();
     const std::pair<const char*, bool> attributes[] = {
         {"bit_width", std::ranges::count(BIT_WIDTHS, format.BitWidth()) == 0},
         {"frame_tms", format.FrameTms() == 0},
-        {"sample_rate", std::ranges::count(format.SupportRates(), 0) != 0},
+        {"sample_rate", rates.empty() || std::ranges::count(rates, 0) != 0},
     };
     for (const auto& [attribute, unfit] : attributes) {
         if (std::string value; unfit && node.GetPropValue(attribute, value) == 0) {
-            TARV_LOGE("invalid %{public}s %{public}s in format of %{public}s", attribute, value, where);
+            TARV_LOGE("invalid %{public}s=\"%{public}s\" in format of %{public}s", attribute, value, where);
         }
     }
 }

@@ -178,13 +178,15 @@ TEST_F(AlgoConfigTest, AFormatThatNoStreamHasIsTakenAndNamed) {
         std::string children;
         Lines errors;
     } cases[] = {
-        {FormatAttrs("2000", 0), "", {"invalid frame_tms 0" + inChain}},
-        {FormatAttrs("0"), "", {"invalid sample_rate 0" + inChain}},
-        {FormatAttrs("16000,0"), "", {"invalid sample_rate 16000,0" + inChain}},
-        {FormatAttrs("2000", 1, 12), "", {"invalid bit_width 12" + inChain}},
+        {FormatAttrs("2000", 0), "", {"invalid frame_tms=\"0\"" + inChain}},
+        {FormatAttrs("0"), "", {"invalid sample_rate=\"0\"" + inChain}},
+        {FormatAttrs("16000,0"), "", {"invalid sample_rate=\"16000,0\"" + inChain}},
+        {FormatAttrs(""), "", {"invalid sample_rate=\"\"" + inChain}},
+        {FormatAttrs("2000", 1, 12), "", {"invalid bit_width=\"12\"" + inChain}},
         {FormatAttrs(),
          FormatXml("in,out", "", FormatAttrs("0", 0, 0)),
-         {"invalid bit_width 0" + inStep, "invalid frame_tms 0" + inStep, "invalid sample_rate 0" + inStep}},
+         {"invalid bit_width=\"0\"" + inStep, "invalid frame_tms=\"0\"" + inStep,
+          "invalid sample_rate=\"0\"" + inStep}},
         {FormatAttrs("8000", 20, 8), FormatXml("in", "", FormatAttrs("8000", 20, 8)), {}},
         {FormatAttrs("2000", 1, 24), "", {}},
         {FormatAttrs("2000", 1, 32), "", {}},

@@ -80,9 +80,9 @@ TEST_F(AlgoTest, WhatAModuleLeavesUnwrittenIsSilence) {
 TEST_F(AlgoTest, AFormatTooLargeToDescribeFailsTheBuildBeforeAModuleSeesIt) {
     const std::pair<std::string, Lines> formats[] = {
         {FormatAttrs("1073742824", 2), {}},  // a module's 32 bits of rate times milliseconds would run over
-        {FormatAttrs("2147483", 1000, 32760), {"invalid bit_width 32760 in format of Algo 2 of an AlgoChain"}},
+        {FormatAttrs("2147483", 1000, 32760), {"invalid bit_width=\"32760\" in format of Algo 2 of an AlgoChain"}},
         {FormatAttrs("1000", 32768), {}},  // the size fits, but a module would be told -32768 ms
-        {FormatAttrs("1000", 1, 32768), {"invalid bit_width 32768 in format of Algo 2 of an AlgoChain"}},
+        {FormatAttrs("1000", 1, 32768), {"invalid bit_width=\"32768\" in format of Algo 2 of an AlgoChain"}},
     };
     for (const auto& [format, unfit] : formats) {
         SCOPED_TRACE(format);

@@ -109,7 +109,7 @@ TEST_F(BufConvertTest, ALayoutThatCannotBeMappedIsRefused) {
         {true,
          FormatXml("in,out", "", FormatAttrs("2000", 1, 4)),
          "cannot map out channel main",
-         {"invalid bit_width 4 in format of Algo 1 of an AlgoChain"}},
+         {"invalid bit_width=\"4\" in format of Algo 1 of an AlgoChain"}},
     };
     for (auto row : cases) {
         Build({"main,ec", PrepareStep(row.children), row.interlaced});
