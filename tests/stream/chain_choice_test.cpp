@@ -3,7 +3,6 @@
 namespace tarv::test {
 namespace {
 
-using ::testing::Not;
 using ChainChoiceTest = StreamRig;
 
 // The mode chooses the stream's custom key.
