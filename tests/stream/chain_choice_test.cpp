@@ -143,7 +143,8 @@ TEST_F(ChainChoiceTest, AStereoStreamPassesAMonoChainUntouchedAndIsReportedOnce)
 // At 22050 Hz, 10 ms are 220.5 frames: the HAL's 221 frames choose the chain, whose ports hold 220.
 TEST_F(ChainChoiceTest, PortsHoldWholeFramesWhereTheMillisecondsDoNot) {
     std::string planar = Chain("playback='true'", "left,right", "increment", "22050");
-    planar.replace(planar.find("interlaced='true'"), 17, "interlaced='false'");
+    const std::string interleaved = "interlaced='true'";
+    planar.replace(planar.find(interleaved), interleaved.size(), "interlaced='false'");
     BootWith(planar);
     out.sample_rate = 22050;
     out.period_size = 221;
