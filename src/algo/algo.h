@@ -56,6 +56,10 @@ public:
     // it took it from in the period, and answers true; false leaves the copy back to the chain.
     virtual bool PutBack(const buffer_t& /*ports*/, RawBufs /*period*/) const { return false; }
 
+    // Asked of a chain's first step: the bytes from one channel's block to the next in the first raw buffer, where the
+    // copy back must keep them; 0 puts the last step's ports one after the other.
+    virtual size_t BlockBytes(const RawBuf& /*raw*/) const { return 0; }
+
     const std::string& Name() const { return name; }
     const std::string& Module() const { return module; }
     bool IsPlayBack() const { return chain.PlayBack(); }

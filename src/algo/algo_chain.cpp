@@ -162,7 +162,7 @@ void AlgoChain::Process(RawBufs raws, StreamDump& dump) {
         std::swap(in, out);
     }
     if (!putBack || !steps.front().algo->PutBack(*in->GetPortBuffer(), raws)) {
-        CopyBackToRaw(steps.back(), *in->GetPortBuffer(), raws.front());
+        CopyBackToRaw(steps.back(), *in->GetPortBuffer(), raws.front(), steps.front().algo->BlockBytes(raws.front()));
     }
     dump.DumpAudio("back_to_raw", raws.front());
 }
@@ -189,7 +189,7 @@ bool AlgoChain::EndsWithTheSpreadChannels() const {
     });
 }
 
-void AlgoChain::CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw) {
+void AlgoChain::CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw, size_t block) {
     size_t total = 0;
     for (const OutPort& port : step.outPorts) {
         total += port.bytes;
@@ -203,11 +203,12 @@ void AlgoChain::CopyBackToRaw(const Step& step, const buffer_t& ports, const Raw
     }
     size_t offset = 0;
     for (size_t port = 0; port < step.outPorts.size(); ++port) {
-        const size_t bytes = step.outPorts[port].bytes;
-        if (memcpy_s(static_cast<std::byte*>(raw.data) + offset, raw.size - offset, ports.data[port], bytes) != 0) {
+        const size_t bytes = block != 0 ? std::min(step.outPorts[port].bytes, block) : step.outPorts[port].bytes;
+        const size_t start = std::min(offset, raw.size);
+        if (memcpy_s(static_cast<std::byte*>(raw.data) + start, raw.size - start, ports.data[port], bytes) != 0) {
             TARV_LOGE("memcpy_s fail");
         }
-        offset += bytes;
+        offset += block != 0 ? block : bytes;
     }
 }
 

@@ -64,7 +64,8 @@ private:
     std::vector<OutPort> GetOutPorts(const Algo& algo) const;
     std::string GetAlgoDumpTag(const Algo& algo) const;  // before the step joins `steps`
     static void DumpAlgoBuffer(StreamDump& dump, const Step& step, const buffer_t& ports);
-    void CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw);
+    // `block`: the bytes from one port's place to the next, 0 for one port after the other.
+    void CopyBackToRaw(const Step& step, const buffer_t& ports, const RawBuf& raw, size_t block);
     bool EndsWithTheSpreadChannels() const;
 
     const int stream;

@@ -19,6 +19,7 @@ public:
     void Process(AlgoBuffer& in, AlgoBuffer& out) override;
     bool Accepts(RawBufs period) override;
     bool PutBack(const buffer_t& ports, RawBufs period) const override;
+    size_t BlockBytes(const RawBuf& raw) const override { return convert != nullptr ? convert->BlockBytes(raw) : 0; }
 
 private:
     // In bytes.
@@ -43,13 +44,14 @@ TARV_REGISTER_CLASS(AlgoRegister, AlgoPrepare);
 
 int AlgoPrepare::Init(const std::string& /*scene*/, audio_devices_t /*inDevice*/, audio_devices_t /*outDevice*/) {
     const auto getFormat = [this](bool in, int port) { return GetPortFormat(in, port); };
+    const Extent whole = GetInExtent(GetInPortNum());
     if (IsInterlaced()) {
         convert = std::make_unique<InterlacedBufConvert>(stream, getFormat);
-        alone = GetInExtent(GetInPortNum());
+        alone = whole;
         besideReference = GetInExtent(1);
     } else {
-        convert =
-            std::make_unique<NormalBufConvert>(stream, getFormat, [this](int port) { return GetInPortBufSize(port); });
+        convert = std::make_unique<NormalBufConvert>(
+            stream, getFormat, [this](int port) { return GetInPortBufSize(port); }, whole.tooLong);
     }
     return InitConvert();
 }

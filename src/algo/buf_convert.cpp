@@ -92,6 +92,9 @@ int NormalBufConvert::InitMap(const ChannelMap& in, const ChannelMap& out) {
         }
         rawOffset += std::max(getSize(index), 0);
     }
+    portsBytes = rawOffset;
+    channels = in.size();
+    sample = in.empty() ? 0 : getFormat(true, 0).BitWidth() / CHAR_BIT;
     for (int port = 0; port < std::ssize(out); ++port) {
         if (std::ranges::count(blocks, port, &Block::port) == 0) {
             portsWithoutSource.push_back(port);
@@ -109,8 +112,14 @@ int NormalBufConvert::PushMap(int inPort, int outPort, size_t rawOffset) {
                   inPort, outPort);
         return -1;
     }
-    blocks.push_back({outPort, static_cast<size_t>(std::max(getSize(inPort), 0)), rawOffset});
+    blocks.push_back(
+        {outPort, static_cast<size_t>(std::max(getSize(inPort), 0)), rawOffset, static_cast<size_t>(inPort)});
     return 0;
+}
+
+// Less than a frame past its milliseconds, a period holds at most a sample more in each block.
+size_t NormalBufConvert::BlockBytes(const RawBuf& raw) const {
+    return raw.size > portsBytes && raw.size < tooLong && sample != 0 ? raw.size / channels / sample * sample : 0;
 }
 
 void NormalBufConvert::Convert(RawBufs raws, buffer_t* ports) const {
@@ -121,13 +130,15 @@ void NormalBufConvert::Convert(RawBufs raws, buffer_t* ports) const {
         Silence(*ports, port);
     }
     const RawBuf& raw = raws.front();
+    const size_t hostBlock = BlockBytes(raw);
     for (const Block& block : blocks) {
-        if (block.rawOffset >= raw.size || block.port >= ALGO_MAX_PORTS || ports->data[block.port] == nullptr) {
+        const size_t offset = hostBlock != 0 ? block.channel * hostBlock : block.rawOffset;
+        const size_t bytes = hostBlock != 0 ? std::min(block.bytes, hostBlock) : block.bytes;
+        if (offset >= raw.size || block.port >= ALGO_MAX_PORTS || ports->data[block.port] == nullptr) {
             return;
         }
-        if (memcpy_s(ports->data[block.port], ports->size[block.port],
-                     static_cast<std::byte*>(raw.data) + block.rawOffset,
-                     std::min(block.bytes, raw.size - block.rawOffset)) != 0) {
+        if (memcpy_s(ports->data[block.port], ports->size[block.port], static_cast<std::byte*>(raw.data) + offset,
+                     std::min(bytes, raw.size - offset)) != 0) {
             TARV_LOGE("memcpy_s fail");
         }
     }

@@ -29,6 +29,11 @@ public:
     // second raw buffer, the echo reference's, is never written. False: this converter cannot.
     virtual bool PutBack(const buffer_t& /*ports*/, RawBufs /*raws*/) const { return false; }
 
+    // The bytes from one channel's block to the next in a planar period that is longer than its ports, but less than a
+    // frame past their milliseconds: such a period keeps the host's own blocks. 0 where the blocks lie a port long, one
+    // after the other.
+    virtual size_t BlockBytes(const RawBuf& /*raw*/) const { return 0; }
+
 protected:
     // The indices in `out` that input channel `index` goes to.
     std::vector<int> FindPartners(const ChannelMap& in, int index, const ChannelMap& out, bool firstOnly) const;
@@ -44,24 +49,31 @@ class NormalBufConvert : public BufConvert {
 public:
     using SizeFunc = std::function<int(int inPort)>;
 
-    NormalBufConvert(int stream, FormatFunc getFormat, SizeFunc getSize)
-        : BufConvert(stream, std::move(getFormat)), getSize(std::move(getSize)) {}
+    // `tooLong`: the bytes from which a longer period no longer keeps the host's blocks.
+    NormalBufConvert(int stream, FormatFunc getFormat, SizeFunc getSize, size_t tooLong)
+        : BufConvert(stream, std::move(getFormat)), getSize(std::move(getSize)), tooLong(tooLong) {}
 
     int InitMap(const ChannelMap& in, const ChannelMap& out) override;
     void Convert(RawBufs raws, buffer_t* ports) const override;
+    size_t BlockBytes(const RawBuf& raw) const override;
 
 private:
     struct Block {
         int port;
         size_t bytes;
         size_t rawOffset;
+        size_t channel;  // in the input map
     };
 
     int PushMap(int inPort, int outPort, size_t rawOffset);
 
     std::vector<Block> blocks;
     std::vector<int> portsWithoutSource;  // silenced in every period, because later steps write to the same memory
+    size_t portsBytes = 0;                // of the whole input map
+    size_t channels = 0;                  // of the input map
+    size_t sample = 0;                    // of the first channel
     const SizeFunc getSize;
+    const size_t tooLong;
 };
 
 // For an interleaved chain. A single raw buffer holds frames of all the channels of the input map. With two raw

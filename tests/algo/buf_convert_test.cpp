@@ -176,7 +176,7 @@ TEST_F(BufConvertTest, AReferenceMayBeWiderThanTheMicrophones) {
 
 TEST_F(BufConvertTest, AShortPlanarPeriodFillsWhatItReaches) {
     NormalBufConvert convert(
-        STREAM, [](bool, int) { return MakeFormat({2000}); }, [](int) { return 4; });
+        STREAM, [](bool, int) { return MakeFormat({2000}); }, [](int) { return 4; }, 0);
     ASSERT_EQ(convert.InitMap({"a", "skipped", "b"}, {"a", "b"}), 0);
 
     EXPECT_THAT(Converted(convert, 10, 4, 1), ElementsAre(8, 9, UNTOUCHED, UNTOUCHED));

@@ -15,11 +15,11 @@ void Transform(const algo_io_format_t* format, buffer_t* in, buffer_t* out, Oper
     for (int port = 0; port < std::min(format->inPortNum, format->outPortNum); ++port) {
         const auto* from = static_cast<const int16_t*>(in->data[port]);
         std::transform(from, from + in->size[port] / sizeof(int16_t), static_cast<int16_t*>(out->data[port]),
-                       operation);
+                       [&](int16_t sample) { return operation(sample, port); });
     }
 }
 
-template <const char* NAME, int16_t (*OPERATION)(int16_t)>
+template <const char* NAME, int16_t (*OPERATION)(int16_t, int port)>
 struct Module {
     static std::string Entry(const char* entry) { return std::string(NAME) + "." + entry; }
 
@@ -80,13 +80,19 @@ struct Module {
 
 constexpr char INCREMENT[] = "increment";
 constexpr char TWICE[] = "twice";
+constexpr char MARK_PORTS[] = "mark_ports";
 
-int16_t Increment(int16_t sample) {
+int16_t Increment(int16_t sample, int /*port*/) {
     return static_cast<int16_t>(sample + 1);
 }
 
-int16_t Twice(int16_t sample) {
+int16_t Twice(int16_t sample, int /*port*/) {
     return static_cast<int16_t>(sample * 2);
+}
+
+// Adds 1 on port 0, 100 on port 1, 199 on port 2 and so on, so that a sample shows which port carried it.
+int16_t MarkPorts(int16_t sample, int port) {
+    return static_cast<int16_t>(sample + 1 + 99 * port);
 }
 
 // Only the two entries that a module needs, and no journal: it neither allocates nor locks in a period.
@@ -124,6 +130,7 @@ constexpr algo_api_t PARAMETERS_ONLY = ParametersOnlyApi();
 
 extern "C" const algo_module_t increment = {0, 1, 0, &Module<INCREMENT, Increment>::API};
 extern "C" const algo_module_t twice = {0, 2, 0, &Module<TWICE, Twice>::API};
+extern "C" const algo_module_t mark_ports = {0, 6, 0, &Module<MARK_PORTS, MarkPorts>::API};
 extern "C" const algo_module_t pass = {0, 3, 0, &PASS_THROUGH};
 extern "C" const algo_module_t no_api = {0, 4, 0, nullptr};
 extern "C" const algo_module_t parameters_only = {0, 5, 0, &PARAMETERS_ONLY};

@@ -140,24 +140,58 @@ TEST_F(ChainChoiceTest, AStereoStreamPassesAMonoChainUntouchedAndIsReportedOnce)
     EXPECT_THAT(Write(OUT, Samples(MONO, 10)), Each(11));
 }
 
-// At 22050 Hz, 10 ms are 220.5 frames: the HAL's 221 frames choose the chain, whose ports hold 220.
-TEST_F(ChainChoiceTest, PortsHoldWholeFramesWhereTheMillisecondsDoNot) {
-    std::string planar = Chain("playback='true'", "left,right", "increment", "22050");
+// A chain whose host buffer holds one block for each channel.
+std::string PlanarChain(const std::string& attributes, const std::string& map) {
+    std::string chain = Chain(attributes, map, "mark_ports", "48000,22050,11025");
     const std::string interleaved = "interlaced='true'";
-    planar.replace(planar.find(interleaved), interleaved.size(), "interlaced='false'");
-    BootWith(planar);
-    out.sample_rate = 22050;
-    out.period_size = 221;
-    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
-    Samples period(221, 1000);
-    period.resize(442, -1000);
+    return chain.replace(chain.find(interleaved), interleaved.size(), "interlaced='false'");
+}
 
-    // Each channel's block is a port long, so the right's begins with the left's last sample.
-    Samples expected(221, 1001);
-    expected.resize(440, -999);
-    expected.resize(442, -1000);
-    EXPECT_EQ(Write(OUT, period), expected);
-    EXPECT_TRUE(Logged("I stream 13, in ports=2,buf[0]=440,buf[1]=440"));
+// A block of `frames` samples for each channel: each channel's first `marked` samples have the mark of its port.
+Samples Blocks(size_t frames, size_t marked, std::initializer_list<int16_t> marks) {
+    Samples blocks;
+    int16_t channel = 0;
+    for (const int16_t mark : marks) {
+        const auto host = static_cast<int16_t>(1000 * ++channel);
+        blocks.insert(blocks.end(), marked, static_cast<int16_t>(host + mark));
+        blocks.insert(blocks.end(), frames - marked, host);
+    }
+    return blocks;
+}
+
+// At 22050 Hz, 10 ms are 220.5 frames, and at 11025 Hz 110.25: the HAL's 221 and 111 frames choose the chain, whose
+// ports hold 220 and 110. Each channel's block is as long as the host's, going in and coming back.
+TEST_F(ChainChoiceTest, APlanarChainProcessesEachChannelByItsOwnPort) {
+    BootWith(PlanarChain("playback='true'", "left,right") + PlanarChain("playback='false'", "main,top"));
+    const struct {
+        const char* what;
+        uint32_t rate;
+        uint32_t frames;
+        size_t processed;
+    } cases[] = {
+        {"whole frames", 48000, 480, 480},
+        {"221 frames for 220.5", 22050, 221, 220},
+        {"111 frames for 110.25", 11025, 111, 110},
+    };
+    Out(OUT, {TARV_OP_OPEN, TARV_OP_START});
+    TakeLog();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        out.sample_rate = row.rate;
+        out.period_size = row.frames;
+        Out(OUT, {TARV_OP_UPDATE});
+        EXPECT_EQ(Write(OUT, Blocks(row.frames, 0, {0, 0})), Blocks(row.frames, row.processed, {1, 100}));
+    }
+    EXPECT_THAT(TakeLog(),
+                AllOf(Contains("I stream 13, in ports=2,buf[0]=220,buf[1]=220"), Not(Contains(StartsWith("E ")))));
+
+    in.sample_rate = in.config.rate = 22050;
+    in.config.period_size = 221;
+    OpenAndAwaitChain(IN);
+    In(IN, {TARV_OP_START});
+    EXPECT_EQ(Read(IN, Blocks(221, 0, {0, 0})), Blocks(221, 220, {1, 100}));
+    EXPECT_THAT(TakeLog(),
+                AllOf(Contains("I stream 14, in ports=2,buf[0]=440,buf[1]=440"), Not(Contains(StartsWith("E ")))));
 }
 
 TEST_F(ChainChoiceTest, APeriodPartOfAFrameLongerThanItsChainIsProcessedInTheFramesThatThePortsHold) {
