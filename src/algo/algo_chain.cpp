@@ -203,9 +203,11 @@ void AlgoChain::CopyBackToRaw(const Step& step, const buffer_t& ports, const Raw
     }
     size_t offset = 0;
     for (size_t port = 0; port < step.outPorts.size(); ++port) {
+        if (block != 0 && (port + 1) * block > raw.size) {
+            return;  // past the host's channels
+        }
         const size_t bytes = block != 0 ? std::min(step.outPorts[port].bytes, block) : step.outPorts[port].bytes;
-        const size_t start = std::min(offset, raw.size);
-        if (memcpy_s(static_cast<std::byte*>(raw.data) + start, raw.size - start, ports.data[port], bytes) != 0) {
+        if (memcpy_s(static_cast<std::byte*>(raw.data) + offset, raw.size - offset, ports.data[port], bytes) != 0) {
             TARV_LOGE("memcpy_s fail");
         }
         offset += block != 0 ? block : bytes;

@@ -117,7 +117,8 @@ int NormalBufConvert::PushMap(int inPort, int outPort, size_t rawOffset) {
     return 0;
 }
 
-// Less than a frame past its milliseconds, a period holds at most a sample more in each block.
+// The host's block is its share of the period in whole samples. Less than a frame past its milliseconds, that is at
+// most a sample more than a port.
 size_t NormalBufConvert::BlockBytes(const RawBuf& raw) const {
     return raw.size > portsBytes && raw.size < tooLong && sample != 0 ? raw.size / channels / sample * sample : 0;
 }

@@ -71,7 +71,7 @@ private:
     std::vector<int> portsWithoutSource;  // silenced in every period, because later steps write to the same memory
     size_t portsBytes = 0;                // of the whole input map
     size_t channels = 0;                  // of the input map
-    size_t sample = 0;                    // of the first channel
+    size_t sample = 0;                    // bytes of a sample of the first channel
     const SizeFunc getSize;
     const size_t tooLong;
 };

@@ -164,6 +164,18 @@ TEST_F(AlgoChainTest, APlanarPortWithoutASourceIsSilentInEveryPeriod) {
     }
 }
 
+// At 2500 Hz, 1 ms is 2.5 frames: the ports hold 2 samples and the host's blocks 3. A third port, small enough for the
+// period to hold all of the result, has no block of its own.
+TEST_F(AlgoChainTest, APlanarResultGoesOnlyIntoTheHostsBlocks) {
+    const std::string third = "<format dir='out' channel_no='2' " + FormatAttrs("2000", 1, 8) + "/>";
+    Build({"left,right", PrepareStep() + FakeStep("mark_ports", MapXml("out", "left,right,third") + third), false, true,
+           FormatAttrs("2500")});
+    for (int period = 0; period < 2; ++period) {
+        EXPECT_THAT(Period({10, 11, 12, 20, 21, 22}), ElementsAre(11, 12, 12, 120, 121, 22));
+    }
+    EXPECT_THAT(TakeErrors(), IsEmpty());
+}
+
 TEST_F(AlgoChainTest, AChainThatDoesNotBeginWithAlgoPrepareRunsButIsReported) {
     Build({.steps = FakeStep("increment")});
 
