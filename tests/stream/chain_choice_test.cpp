@@ -3,7 +3,15 @@
 namespace tarv::test {
 namespace {
 
-using ChainChoiceTest = StreamRig;
+class ChainChoiceTest : public StreamRig {
+protected:
+    // What the HAL's update tells of a new rate and period.
+    void UpdatePlayback(uint32_t rate, uint32_t frames) {
+        out.sample_rate = rate;
+        out.period_size = frames;
+        Out(OUT, {TARV_OP_UPDATE});
+    }
+};
 
 // The mode chooses the stream's custom key.
 constexpr const char* KEYS =
@@ -177,9 +185,7 @@ TEST_F(ChainChoiceTest, APlanarChainProcessesEachChannelByItsOwnPort) {
     TakeLog();
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        out.sample_rate = row.rate;
-        out.period_size = row.frames;
-        Out(OUT, {TARV_OP_UPDATE});
+        UpdatePlayback(row.rate, row.frames);
         EXPECT_EQ(Write(OUT, Blocks(row.frames, 0, {0, 0})), Blocks(row.frames, row.processed, {1, 100}));
     }
     EXPECT_THAT(TakeLog(),
@@ -218,9 +224,7 @@ TEST_F(ChainChoiceTest, APeriodPartOfAFrameLongerThanItsChainIsProcessedInTheFra
     TakeLog();
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        out.sample_rate = row.rate;
-        out.period_size = row.frames;
-        Out(OUT, {TARV_OP_UPDATE});
+        UpdatePlayback(row.rate, row.frames);
         Samples period((row.bytes + 1) / sizeof(int16_t), 10);
         RefOutStream(OUT, TARV_OP_WRITE, period.data(), row.bytes);
 
